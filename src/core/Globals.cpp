@@ -1,0 +1,11 @@
+#include "core/Globals.h"
+
+namespace core {
+
+Globals& globals()
+{
+    static Globals instance;
+    return instance;
+}
+
+} // namespace core

@@ -1,0 +1,2 @@
+// Placeholder until the codec is written.
+#include "engine/dbf/Dbf.h"
