@@ -1,0 +1,62 @@
+#pragma once
+// A column of a table (name, type letter, width, decimals, null allowed, caption and the other
+// definition values of a table image) and a table's column list.
+#include "engine/Value.h"
+
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+namespace engine {
+
+struct Field {
+    QString name;
+    FieldType type = FieldType::Character;
+    int width = 10;
+    int decimals = 0;
+    bool nullable = false;
+    bool noCodePage = false;
+    QString caption;
+    QString defaultExpr; // SQLite expression, kept for the record
+    QString rule;
+    QString ruleError;
+
+    // A field with the usual width of its type (I 4, D 8, T 8, L 1, M 4, B 8, Y 8).
+    static Field make(const QString& name, FieldType type, int width = 0, int decimals = 0);
+
+    // The value made fit for this column: texts right-trimmed and cut to the width, numbers
+    // rounded to the decimals, dates from date-times; false with `error` on a type mismatch or
+    // a null in a column that allows none.
+    bool coerce(const Value& in, Value* out, QString* error = nullptr) const;
+    // The value padded as the run time shows a C(n) column: blanks up to the width.
+    QString padded(const Value& v) const;
+    // SQLite column definition: name, declared type, NOT NULL and default.
+    QString sqlDefinition() const;
+};
+
+class Schema {
+public:
+    Schema() = default;
+    explicit Schema(QVector<Field> fields);
+
+    const QVector<Field>& fields() const { return fields_; }
+    int size() const { return int(fields_.size()); }
+    const Field& at(int i) const { return fields_.at(i); }
+    Field& at(int i) { return fields_[i]; }
+    int indexOf(const QString& name) const; // letter case ignored; -1 when missing
+    const Field* find(const QString& name) const;
+    void append(const Field& f);
+    bool isEmpty() const { return fields_.isEmpty(); }
+
+private:
+    void reindex();
+    QVector<Field> fields_;
+    QHash<QString, int> byName_; // upper-cased names
+};
+
+// Quotes an SQL identifier ("name", inner quotes doubled).
+QString quoteId(const QString& name);
+// Quotes an SQL text literal ('text', inner quotes doubled).
+QString quoteText(const QString& text);
+
+} // namespace engine

@@ -1,0 +1,553 @@
+#include "engine/Session.h"
+
+#include "engine/Sql.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <sqlite3.h>
+
+namespace engine {
+
+namespace {
+QString key(const QString& s) { return s.trimmed().toUpper(); }
+} // namespace
+
+Session::Session()
+{
+    sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    sqlite3_busy_timeout(db_, busyTimeoutMs_);
+    sqlite3_extended_result_codes(db_, 1);
+    sql::registerFunctions(db_, &showDeleted_);
+    main_ = std::make_unique<Container>(db_, QStringLiteral("main"), QString(), false);
+    main_->initialize();
+    hook_ = [](Alias& a) {
+        const CommitResult r = a.commit(true);
+        return r == CommitResult::Ok || r == CommitResult::NothingToDo;
+    };
+}
+
+Session::~Session()
+{
+    aliases_.clear();
+    selected_ = nullptr;
+    clearStatements();
+    containers_.clear();
+    main_.reset();
+    sqlite3_close(db_);
+}
+
+void Session::setBusyTimeout(int ms)
+{
+    busyTimeoutMs_ = ms;
+    sqlite3_busy_timeout(db_, ms);
+}
+
+bool Session::createContainerFile(const QString& path, QString* error)
+{
+    sqlite3* db = sql::openConnection(path, true, 5000, error);
+    if (!db) return false;
+    Container c(db, QStringLiteral("main"), path, false);
+    const bool ok = c.initialize();
+    if (!ok && error) *error = c.lastError();
+    sqlite3_close(db);
+    return ok;
+}
+
+QString Session::uniqueSchema(const QString& base) const
+{
+    QString s = base.trimmed().isEmpty() ? QStringLiteral("db") : base.trimmed();
+    if (key(s) == QStringLiteral("MAIN") || key(s) == QStringLiteral("TEMP")) s += QStringLiteral("_db");
+    QString candidate = s;
+    for (int n = 2; containers_.count(key(candidate)); ++n) candidate = s + QLatin1Char('_') + QString::number(n);
+    return candidate;
+}
+
+Container* Session::attach(const QString& path, const QString& schema, bool freeTable, QString* error)
+{
+    if (!QFileInfo::exists(path)) {
+        if (error) *error = QStringLiteral("Файл %1 не найден").arg(path);
+        return nullptr;
+    }
+    clearStatements();
+    sql::Statement st(db_, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(quoteId(schema)));
+    st.bindText(1, path);
+    if (!st.exec()) {
+        if (error) *error = st.error();
+        return nullptr;
+    }
+    st = sql::Statement();
+    sql::exec(db_, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteId(schema)));
+    auto c = std::make_unique<Container>(db_, schema, path, freeTable);
+    if (!c->initialize()) {
+        if (error) *error = c->lastError();
+        c.reset();
+        detach(schema);
+        return nullptr;
+    }
+    Container* raw = c.get();
+    containers_[key(schema)] = std::move(c);
+    return raw;
+}
+
+bool Session::detach(const QString& schema)
+{
+    clearStatements();
+    containers_.erase(key(schema));
+    QString err;
+    const bool ok = sql::exec(db_, QStringLiteral("DETACH DATABASE %1").arg(quoteId(schema)), &err);
+    if (!ok) error_ = err;
+    return ok;
+}
+
+Container* Session::openContainer(const QString& path, const QString& name)
+{
+    if (Container* c = container(name)) {
+        if (QFileInfo(c->path()).canonicalFilePath() == QFileInfo(path).canonicalFilePath()) return c;
+        error_ = QStringLiteral("База данных %1 уже открыта").arg(name);
+        return nullptr;
+    }
+    QString err;
+    Container* c = attach(path, name, false, &err);
+    if (!c) error_ = err;
+    return c;
+}
+
+Container* Session::container(const QString& name) const
+{
+    auto it = containers_.find(key(name));
+    return it == containers_.end() || it->second->isFree() ? nullptr : it->second.get();
+}
+
+bool Session::closeContainer(const QString& name)
+{
+    Container* c = container(name);
+    if (!c) return false;
+    for (const QString& a : aliases())
+        if (alias(a) && alias(a)->container() == c) close(a);
+    return detach(c->schemaName());
+}
+
+QString Session::freeTableName(const QString& path) { return QFileInfo(path).completeBaseName(); }
+
+bool Session::createFreeTable(const QString& path, const Schema& schema, QString* error)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+    sqlite3* db = sql::openConnection(path, true, busyTimeoutMs_, error);
+    if (!db) return false;
+    Container c(db, QStringLiteral("main"), path, true);
+    bool ok = c.initialize() && c.createTable(freeTableName(path), schema);
+    if (!ok && error) *error = c.lastError();
+    sqlite3_close(db);
+    return ok;
+}
+
+Alias* Session::use(const QString& table, const QString& aliasName, const QString& containerName)
+{
+    Container* c = nullptr;
+    if (!containerName.isEmpty()) {
+        c = container(containerName);
+        if (!c) {
+            error_ = QStringLiteral("База данных %1 не открыта").arg(containerName);
+            return nullptr;
+        }
+        if (!c->hasTable(table)) c = nullptr;
+    } else {
+        for (auto& [k, cont] : containers_) {
+            if (!cont->isFree() && cont->hasTable(table)) {
+                c = cont.get();
+                break;
+            }
+        }
+    }
+    if (!c) {
+        error_ = QStringLiteral("Таблица %1 не найдена").arg(table);
+        return nullptr;
+    }
+    const QString name = aliasName.trimmed().isEmpty() ? table.trimmed() : aliasName.trimmed();
+    if (alias(name)) {
+        error_ = QStringLiteral("Псевдоним %1 уже используется").arg(name);
+        return nullptr;
+    }
+    auto a = std::make_unique<Alias>(this, name, c, table.trimmed(), false);
+    Alias* raw = a.get();
+    aliases_[key(name)] = std::move(a);
+    selected_ = raw;
+    raw->goTop();
+    return raw;
+}
+
+Alias* Session::useFree(const QString& path, const QString& aliasName)
+{
+    const QString table = freeTableName(path);
+    const QString name = aliasName.trimmed().isEmpty() ? table : aliasName.trimmed();
+    if (alias(name)) {
+        error_ = QStringLiteral("Псевдоним %1 уже используется").arg(name);
+        return nullptr;
+    }
+    QString err;
+    const QString schema = uniqueSchema(QStringLiteral("f_") + name);
+    Container* c = attach(path, schema, true, &err);
+    if (!c) {
+        error_ = err;
+        return nullptr;
+    }
+    if (!c->hasTable(table)) {
+        error_ = QStringLiteral("Файл %1 не содержит таблицы %2").arg(path, table);
+        detach(schema);
+        return nullptr;
+    }
+    auto a = std::make_unique<Alias>(this, name, c, table, false);
+    Alias* raw = a.get();
+    aliases_[key(name)] = std::move(a);
+    freeSchemaOfAlias_.insert(key(name), schema);
+    selected_ = raw;
+    raw->goTop();
+    return raw;
+}
+
+Alias* Session::alias(const QString& name) const
+{
+    auto it = aliases_.find(key(name));
+    return it == aliases_.end() ? nullptr : it->second.get();
+}
+
+bool Session::select(const QString& name)
+{
+    if (name.trimmed().isEmpty()) {
+        selected_ = nullptr;
+        return true;
+    }
+    Alias* a = alias(name);
+    if (!a) {
+        error_ = QStringLiteral("Псевдоним %1 не найден").arg(name);
+        return false;
+    }
+    selected_ = a;
+    return true;
+}
+
+QString Session::selectedName() const { return selected_ ? selected_->name() : QString(); }
+
+QStringList Session::aliases() const
+{
+    QStringList out;
+    for (const auto& [k, a] : aliases_) out << a->name();
+    return out;
+}
+
+bool Session::runCommitHook(Alias& a) { return hook_ ? hook_(a) : a.commit(true) != CommitResult::Failed; }
+
+void Session::forget(Alias* a)
+{
+    if (selected_ == a) selected_ = nullptr;
+}
+
+bool Session::close(const QString& name)
+{
+    Alias* a = alias(name);
+    if (!a) return false;
+    if (a->hasPendingChange()) {
+        runCommitHook(*a);
+        if (a->hasPendingChange()) a->revert();
+    }
+    const bool cursor = a->isCursor();
+    const QString table = a->tableName();
+    forget(a);
+    aliases_.erase(key(name));
+    if (cursor) {
+        clearStatements();
+        main_->dropTable(table);
+    }
+    const QString schema = freeSchemaOfAlias_.take(key(name));
+    if (!schema.isEmpty()) detach(schema);
+    return true;
+}
+
+void Session::closeAll()
+{
+    for (const QString& a : aliases()) close(a);
+    clearStatements();
+    while (!containers_.empty()) detach(containers_.begin()->second->schemaName());
+    selected_ = nullptr;
+    if (txLevel_ > 0) {
+        sql::exec(db_, QStringLiteral("ROLLBACK"));
+        txLevel_ = 0;
+    }
+}
+
+Session::SelectGuard::~SelectGuard() { s_.select(name_); }
+
+Alias* Session::createCursor(const QString& name, const Schema& schema)
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty()) {
+        error_ = QStringLiteral("cursor without a name");
+        return nullptr;
+    }
+    if (alias(n)) close(n);
+    clearStatements();
+    if (main_->hasTable(n)) main_->dropTable(n);
+    if (!main_->createTable(n, schema)) {
+        error_ = main_->lastError();
+        return nullptr;
+    }
+    auto a = std::make_unique<Alias>(this, n, main_.get(), n, true);
+    Alias* raw = a.get();
+    aliases_[key(n)] = std::move(a);
+    selected_ = raw;
+    bump();
+    raw->goTop();
+    return raw;
+}
+
+namespace {
+
+// Column definitions of a query's result: the field of the table column it reads when there is
+// one, the hint of its name, else a type that holds the value of its first row.
+Field resultField(Session& s, sqlite3_stmt* st, int i, const Schema& hints, const QString& name)
+{
+    if (const Field* h = hints.find(name)) {
+        Field f = *h;
+        f.name = name;
+        return f;
+    }
+    const char* db = sqlite3_column_database_name(st, i);
+    const char* tbl = sqlite3_column_table_name(st, i);
+    const char* col = sqlite3_column_origin_name(st, i);
+    if (db && tbl && col) {
+        QString table = QString::fromUtf8(tbl);
+        if (table.startsWith(QStringLiteral("_t_"))) table = table.mid(3);
+        const QString schema = QString::fromUtf8(db);
+        Container* c = schema.compare(QStringLiteral("main"), Qt::CaseInsensitive) == 0 ? s.cursors() : nullptr;
+        if (!c) {
+            for (const QString& a : s.aliases()) {
+                if (Alias* al = s.alias(a); al && al->container()->schemaName().compare(schema, Qt::CaseInsensitive) == 0) {
+                    c = al->container();
+                    break;
+                }
+            }
+        }
+        if (!c) c = s.container(schema);
+        if (c) {
+            const Schema sch = c->schema(table);
+            if (const Field* f = sch.find(QString::fromUtf8(col))) {
+                Field out = *f;
+                out.name = name;
+                return out;
+            }
+        }
+    }
+    // No affinity, so the stored values keep their kind; the type is read off them later.
+    Field f = Field::make(name, FieldType::Blob);
+    f.nullable = true;
+    return f;
+}
+
+} // namespace
+
+Alias* Session::query(const QString& sqlText, const QString& name, const QVector<Value>& params, const Schema& hints)
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty()) {
+        error_ = QStringLiteral("cursor without a name");
+        return nullptr;
+    }
+    // Column names and types from the prepared query.
+    Schema schema;
+    QVector<bool> typed;
+    {
+        sql::Statement st(db_, sqlText);
+        if (!st.ok()) {
+            error_ = st.error();
+            return nullptr;
+        }
+        if (st.columnCount() == 0) {
+            error_ = QStringLiteral("the query returns no columns");
+            return nullptr;
+        }
+        QSet<QString> used;
+        for (int i = 0; i < st.columnCount(); ++i) {
+            QString cn = st.columnName(i);
+            if (cn.isEmpty() || cn.contains(QLatin1Char('(')) || cn.contains(QLatin1Char(' ')))
+                cn = QStringLiteral("Exp_%1").arg(i + 1);
+            QString unique = cn;
+            for (int k = 2; used.contains(unique.toUpper()); ++k) unique = cn + QLatin1Char('_') + QString::number(k);
+            used.insert(unique.toUpper());
+            Field f = resultField(*this, st.get(), i, hints, unique);
+            typed << (hints.find(unique) || sqlite3_column_origin_name(st.get(), i));
+            f.nullable = true;
+            schema.append(f);
+        }
+    }
+    if (alias(n)) close(n);
+    clearStatements();
+    if (main_->hasTable(n)) main_->dropTable(n);
+    if (!main_->createTable(n, schema)) {
+        error_ = main_->lastError();
+        return nullptr;
+    }
+    QStringList cols;
+    for (const Field& f : schema.fields()) cols << quoteId(f.name);
+    {
+        sql::Statement ins(db_, QStringLiteral("INSERT INTO %1(%2) %3")
+                                    .arg(main_->storageName(n), cols.join(QStringLiteral(", ")), sqlText));
+        for (int i = 0; i < params.size(); ++i) ins.bind(i + 1, params.at(i));
+        if (!ins.ok() || !ins.exec()) {
+            error_ = ins.error();
+            main_->dropTable(n);
+            return nullptr;
+        }
+    }
+    // Columns of computed values take the type of their first stored value.
+    bool refined = false;
+    for (int i = 0; i < schema.size(); ++i) {
+        if (typed.at(i)) continue;
+        const QString col = quoteId(schema.at(i).name);
+        sql::Statement st(db_, QStringLiteral("SELECT typeof(%1), max(length(%1)) FROM %2 WHERE %1 IS NOT NULL "
+                                              "GROUP BY typeof(%1) ORDER BY count(*) DESC LIMIT 1")
+                                   .arg(col, main_->storageName(n)));
+        Field& f = schema.at(i);
+        if (st.ok() && st.step() == SQLITE_ROW) {
+            const QString t = st.columnText(0);
+            const int len = int(st.columnInt(1));
+            if (t == QStringLiteral("integer")) f = Field::make(f.name, FieldType::Integer);
+            else if (t == QStringLiteral("real")) f = Field::make(f.name, FieldType::Double);
+            else if (t == QStringLiteral("blob")) f = Field::make(f.name, FieldType::Blob);
+            else f = len > 254 ? Field::make(f.name, FieldType::Memo) : Field::make(f.name, FieldType::Character, qMax(1, len));
+        } else {
+            f = Field::make(f.name, FieldType::Character, 1);
+        }
+        f.nullable = true;
+        refined = true;
+    }
+    if (refined) {
+        sql::Statement del(db_, QStringLiteral("DELETE FROM %1 WHERE tbl = ?1").arg(QStringLiteral("main._qv_fields")));
+        del.bindText(1, n);
+        del.exec();
+        sql::Statement ins(db_, QStringLiteral("INSERT INTO main._qv_fields(tbl, pos, name, type, width, decimals, "
+                                               "nullable, nocp) VALUES(?1,?2,?3,?4,?5,?6,1,0)"));
+        for (int i = 0; i < schema.size(); ++i) {
+            const Field& f = schema.at(i);
+            ins.bindText(1, n);
+            ins.bindInt(2, i + 1);
+            ins.bindText(3, f.name);
+            ins.bindText(4, QString(QChar(letterOf(f.type))));
+            ins.bindInt(5, f.width);
+            ins.bindInt(6, f.decimals);
+            ins.exec();
+        }
+        main_->invalidate();
+    }
+    auto a = std::make_unique<Alias>(this, n, main_.get(), n, true);
+    Alias* raw = a.get();
+    aliases_[key(n)] = std::move(a);
+    selected_ = raw;
+    bump();
+    raw->goTop();
+    return raw;
+}
+
+bool Session::execute(const QString& sqlText, const QVector<Value>& params)
+{
+    sql::Statement st(db_, sqlText);
+    if (!st.ok()) {
+        error_ = st.error();
+        return false;
+    }
+    for (int i = 0; i < params.size(); ++i) st.bind(i + 1, params.at(i));
+    const bool readOnly = sqlite3_stmt_readonly(st.get());
+    const bool ok = st.exec();
+    if (!ok) error_ = st.error();
+    if (!readOnly) {
+        bump();
+        clearStatements();
+    }
+    return ok;
+}
+
+Value Session::scalar(const QString& sqlText, const QVector<Value>& params, bool* ok)
+{
+    sql::Statement st(db_, sqlText);
+    if (!st.ok()) {
+        error_ = st.error();
+        if (ok) *ok = false;
+        return Value();
+    }
+    for (int i = 0; i < params.size(); ++i) st.bind(i + 1, params.at(i));
+    const int rc = st.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        error_ = st.error();
+        if (ok) *ok = false;
+        return Value();
+    }
+    if (ok) *ok = true;
+    return rc == SQLITE_ROW ? st.columnRaw(0) : Value();
+}
+
+bool Session::begin()
+{
+    QString err;
+    if (!sql::exec(db_, QStringLiteral("SAVEPOINT qv_tx%1").arg(txLevel_ + 1), &err)) {
+        error_ = err;
+        return false;
+    }
+    ++txLevel_;
+    return true;
+}
+
+bool Session::commitTransaction()
+{
+    if (txLevel_ == 0) return false;
+    QString err;
+    if (!sql::exec(db_, QStringLiteral("RELEASE qv_tx%1").arg(txLevel_), &err)) {
+        error_ = err;
+        return false;
+    }
+    --txLevel_;
+    return true;
+}
+
+bool Session::rollback()
+{
+    if (txLevel_ == 0) return false;
+    QString err;
+    const bool ok = sql::exec(db_, QStringLiteral("ROLLBACK TO qv_tx%1; RELEASE qv_tx%1;").arg(txLevel_), &err);
+    if (!ok) error_ = err;
+    --txLevel_;
+    bump();
+    for (auto& [k, a] : aliases_) a->refresh();
+    return ok;
+}
+
+void Session::setShowDeleted(bool show)
+{
+    if (show == showDeleted_) return;
+    showDeleted_ = show;
+    bump();
+}
+
+sqlite3_stmt* Session::cached(const QString& sqlText)
+{
+    auto it = statements_.constFind(sqlText);
+    if (it != statements_.constEnd()) return *it;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray u = sqlText.toUtf8();
+    if (sqlite3_prepare_v3(db_, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        error_ = sql::lastError(db_);
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    if (statements_.size() > 256) clearStatements();
+    statements_.insert(sqlText, st);
+    return st;
+}
+
+void Session::clearStatements()
+{
+    for (sqlite3_stmt* st : std::as_const(statements_)) sqlite3_finalize(st);
+    statements_.clear();
+}
+
+} // namespace engine
