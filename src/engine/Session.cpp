@@ -90,8 +90,9 @@ Container* Session::attach(const QString& path, const QString& schema, bool free
     return raw;
 }
 
-bool Session::detach(const QString& schema)
+bool Session::detach(const QString& schemaRef)
 {
+    const QString schema = schemaRef; // the container that owns the name goes first
     clearStatements();
     containers_.erase(key(schema));
     QString err;

@@ -29,6 +29,9 @@ struct DbfField {
 // Values by type: C, M -> QString (C right-trimmed); N, F, B -> double; I -> int; Y -> double
 // (four decimals); D -> QDate (invalid = empty date); T -> QDateTime (invalid = empty);
 // L -> bool; G, W, Q -> QByteArray; a null of a nullable field -> QVariant() (invalid).
+// V -> QString; P and the binary memo of dBase IV -> QByteArray. C, M and V fields flagged
+// binary are not translated: each byte becomes the character of the same code (Latin-1), and a
+// QByteArray written into them is stored as it is.
 using DbfRow = QVector<QVariant>;
 
 class DbfTable {
@@ -60,7 +63,7 @@ public:
     bool isDeleted(qint64 index);
 
     bool append(const DbfRow& row);                 // missing trailing values are empty
-    bool update(qint64 index, const DbfRow& row);
+    bool update(qint64 index, const DbfRow& row);   // missing trailing values stay as they were
     bool setDeleted(qint64 index, bool deleted);
     bool addField(const DbfField& field);            // rewrites the file with the new column
     bool pack();                                     // removes the rows marked deleted
@@ -68,6 +71,17 @@ public:
 
     // Writes a new code-page byte into the header (code-page stamping).
     bool setCodePage(int codePage);
+
+    // Reads and writes text in this code page instead of the header's, for files whose mark is
+    // missing or wrong (KLADR files written under DOS carry none); 0 goes back to the header's.
+    void setTextCodePage(int codePage);
+    int textCodePage() const;
+
+    quint8 version() const;      // the header's first byte (0x30, 0x03, 0x83, ...)
+    QString memoPath() const;    // the memo file in use; empty when the table has none
+    // A note on the last write that did not fail but lost something: characters that the code
+    // page cannot hold were written as "?". Empty when nothing was lost.
+    QString warningString() const;
 
 private:
     struct Impl;
@@ -81,5 +95,7 @@ int byteToCodePage(quint8 byte);
 // Converts bytes of a code page to text and back (866, 1251, 1252, 437; 0 = Latin-1).
 QString decode(const QByteArray& bytes, int codePage);
 QByteArray encode(const QString& text, int codePage);
+// As above; *replaced receives the number of characters written as "?".
+QByteArray encode(const QString& text, int codePage, int* replaced);
 
 } // namespace engine::dbf
