@@ -9,6 +9,8 @@ packages=(
   libsqlite3-dev sqlite3 libzip-dev libsodium-dev unixodbc-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-dbf
+  libreoffice-writer libreoffice-calc libreoffice-dev
+  fonts-dejavu fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
 )
 
 missing=()
