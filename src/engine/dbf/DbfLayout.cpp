@@ -290,7 +290,7 @@ bool needsVisualFoxPro(const FieldLayout& f)
 }
 
 bool buildLayout(quint8 version, QVector<FieldLayout> fields, quint8 codePageByte, Layout& out,
-                 QString& problem)
+                 QString& problem, int firstNew)
 {
     out = Layout();
     out.version = version;
@@ -310,14 +310,18 @@ bool buildLayout(quint8 version, QVector<FieldLayout> fields, quint8 codePageByt
     for (int i = 0; i < fields.size(); ++i) {
         FieldLayout& f = fields[i];
         DbfField& d = f.def;
-        d.name = d.name.trimmed();
-        if (!validName(d.name) || d.name.compare(QLatin1String(kNullFlagsName), Qt::CaseInsensitive) == 0) {
-            problem = text(kBadName).arg(d.name);
-            return false;
+        // Fields taken from an existing file keep their names and widths as they are.
+        const bool fresh = i >= firstNew;
+        if (fresh) {
+            d.name = d.name.trimmed();
+            if (!validName(d.name) || d.name.compare(QLatin1String(kNullFlagsName), Qt::CaseInsensitive) == 0) {
+                problem = text(kBadName).arg(d.name);
+                return false;
+            }
+            d.name = d.name.toUpper();
         }
-        d.name = d.name.toUpper();
         for (int j = 0; j < i; ++j)
-            if (fields[j].def.name == d.name) {
+            if (fields[j].def.name.compare(d.name, Qt::CaseInsensitive) == 0) {
                 problem = text(kDuplicateName).arg(d.name);
                 return false;
             }
@@ -328,22 +332,26 @@ bool buildLayout(quint8 version, QVector<FieldLayout> fields, quint8 codePageByt
             return false;
         }
         f.memoAscii = false;
+        const int maxWidth = fresh ? 254 : 255;
+        const int maxNumber = fresh ? 20 : 255;
         switch (d.type) {
         case 'C':
-            if (d.width < 1 || d.width > 254) {
+            if (d.width < 1 || d.width > maxWidth) {
                 problem = text(kBadWidth).arg(d.name, QChar(u'C')).arg(d.width);
                 return false;
             }
             d.decimals = 0;
             break;
         case 'N': case 'F':
-            if (d.width < 1 || d.width > 20 || d.decimals < 0 || (d.decimals > 0 && d.decimals > d.width - 2)) {
+            if (d.width < 1 || d.width > maxNumber || d.decimals < 0 ||
+                (fresh && d.decimals > 0 && d.decimals > d.width - 2)) {
                 problem = text(kBadWidth).arg(d.name, QChar::fromLatin1(d.type)).arg(d.width);
                 return false;
             }
+            d.decimals = qMin(d.decimals, 255);
             break;
         case 'V': case 'Q':
-            if (d.width < 1 || d.width > 254) {
+            if (d.width < 1 || d.width > maxWidth) {
                 problem = text(kBadWidth).arg(d.name, QChar::fromLatin1(d.type)).arg(d.width);
                 return false;
             }

@@ -66,10 +66,11 @@ constexpr int kAutoNextAt = 19; // within a descriptor
 // covers the whole header when the file is long enough). recordCount receives the header's.
 bool parseLayout(const char* bytes, qint64 available, qint64 fileSize, Layout& out, qint64& recordCount,
                  QString& problem);
-// Lays out a new table of the given version from its fields (names checked and upper-cased,
-// widths of fixed-size types set). Fails with problem when a field cannot be stored so.
+// Lays out a new table of the given version from its fields (widths of fixed-size types set;
+// the names and widths of fields from firstNew on checked, names upper-cased). Fails with
+// problem when a field cannot be stored so.
 bool buildLayout(quint8 version, QVector<FieldLayout> fields, quint8 codePageByte, Layout& out,
-                 QString& problem);
+                 QString& problem, int firstNew = 0);
 // True when a field needs the Visual FoxPro format (I, T, Y, B, V, Q, nulls, binary text).
 bool needsVisualFoxPro(const FieldLayout& field);
 // The whole header: the 32 fixed bytes, the descriptors, the end mark, the backlink area.
