@@ -36,6 +36,7 @@ Alias::~Alias() = default;
 
 void Alias::reloadSchema()
 {
+    insertSql_.clear();
     container_->invalidate();
     schema_ = container_->schema(table_);
     current_.reset();
@@ -46,7 +47,6 @@ QString Alias::selectList() const
 {
     QStringList cols{QStringLiteral("rowid"), QStringLiteral("_deleted")};
     for (const Field& f : schema_.fields()) cols << quoteId(f.name);
-    for (const QString& k : tag_.keys) cols << QLatin1Char('(') + k + QLatin1Char(')');
     return cols.join(QStringLiteral(", "));
 }
 
@@ -74,8 +74,29 @@ Alias::Row Alias::readRow(sqlite3_stmt* st) const
     const int n = schema_.size();
     r.values.reserve(n);
     for (int i = 0; i < n; ++i) r.values.append(sql::readValue(st, i + 2, schema_.at(i).type));
-    for (int k = 0; k < tag_.keys.size(); ++k) r.key.append(sql::readRaw(st, n + 2 + k));
     return r;
+}
+
+bool Alias::ensureKey()
+{
+    if (!current_ || tag_.keys.isEmpty() || current_->key.size() == tag_.keys.size()) return true;
+    QStringList keys;
+    for (const QString& k : tag_.keys) keys << QLatin1Char('(') + k + QLatin1Char(')');
+    sqlite3_stmt* st = s_->cached(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                      .arg(keys.join(QStringLiteral(", ")), container_->storageName(table_)));
+    if (!st) {
+        error_ = s_->lastError();
+        return false;
+    }
+    ResetOnExit guard{st};
+    sqlite3_bind_int64(st, 1, current_->recno);
+    if (sqlite3_step(st) != SQLITE_ROW) {
+        error_ = kNoRow;
+        return false;
+    }
+    current_->key.clear();
+    for (int k = 0; k < tag_.keys.size(); ++k) current_->key.append(sql::readRaw(st, k));
+    return true;
 }
 
 bool Alias::fetchPhase(const QString& where, const QString& orderBy, const QVector<Value>& binds, int limit,
@@ -123,6 +144,7 @@ bool Alias::fetch(bool forward, bool fromEdge, int limit, const QString& extra, 
     };
     if (fromEdge) return fetchPhase(cond, orderFrom(0), base, limit, out);
     if (!current_) return true;
+    if (!ensureKey()) return false;
     const Row& cur = *current_;
     const int n = int(tag_.keys.size());
     // Rows with the same key after this one, then rows whose key differs first at key n, n-1, ...
@@ -176,9 +198,9 @@ int Alias::blockSize(bool grow)
     return block_;
 }
 
-bool Alias::setPosition(const Row& r)
+bool Alias::setPosition(Row r)
 {
-    current_ = r;
+    current_ = std::move(r);
     currentSerial_ = s_->serial();
     recno_ = r.recno;
     bof_ = eof_ = false;
@@ -196,7 +218,7 @@ void Alias::setEof()
 bool Alias::moveTo(std::deque<Row>& rows, bool forward)
 {
     if (rows.empty()) return false;
-    setPosition(rows.front());
+    setPosition(std::move(rows.front()));
     rows.pop_front();
     ahead_ = std::move(rows);
     aheadForward_ = forward;
@@ -291,7 +313,7 @@ bool Alias::skip(qint64 n)
             }
             return true;
         }
-        setPosition(ahead_.front());
+        setPosition(std::move(ahead_.front()));
         ahead_.pop_front();
     }
     return true;
@@ -451,8 +473,7 @@ bool Alias::seek(const QVector<Value>& key, const QString& tagName)
         bof_ = false;
         return true; // a failed seek is not an error
     }
-    setPosition(rows.front());
-    if (tag.name != tag_.name) loadCurrent(); // keys of the current order
+    setPosition(std::move(rows.front()));
     return true;
 }
 
@@ -735,14 +756,17 @@ CommitResult Alias::commit(bool force)
     Pending& p = *pending_;
     sqlite3* db = s_->db();
     if (p.isNew) {
-        QStringList cols{QStringLiteral("_deleted")}, marks{QStringLiteral("?")};
-        for (const Field& f : schema_.fields()) {
-            cols << quoteId(f.name);
-            marks << QStringLiteral("?");
+        if (insertSql_.isEmpty()) {
+            QStringList cols{QStringLiteral("_deleted")}, marks{QStringLiteral("?")};
+            for (const Field& f : schema_.fields()) {
+                cols << quoteId(f.name);
+                marks << QStringLiteral("?");
+            }
+            insertSql_ = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                             .arg(container_->storageName(table_), cols.join(QStringLiteral(", ")),
+                                  marks.join(QStringLiteral(", ")));
         }
-        sqlite3_stmt* st = s_->cached(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                                          .arg(container_->storageName(table_), cols.join(QStringLiteral(", ")),
-                                               marks.join(QStringLiteral(", "))));
+        sqlite3_stmt* st = s_->cached(insertSql_);
         if (!st) {
             error_ = s_->lastError();
             return CommitResult::Failed;
@@ -760,8 +784,7 @@ CommitResult Alias::commit(bool force)
         r.values = p.values;
         pending_.reset();
         s_->bump();
-        setPosition(r);
-        loadCurrent(); // the keys of the current order
+        setPosition(std::move(r));
         return CommitResult::Ok;
     }
     if (!current_) {

@@ -103,7 +103,7 @@ private:
         qint64 recno = 0;
         bool deleted = false;
         QVector<Value> values;
-        QVector<Value> key;
+        QVector<Value> key; // read when a continuation needs it
     };
     struct Pending {
         bool isNew = false;
@@ -126,7 +126,8 @@ private:
     Row readRow(sqlite3_stmt* st) const;
     bool loadCurrent();
     bool ensureFresh();
-    bool setPosition(const Row& r);
+    bool setPosition(Row r);
+    bool ensureKey(); // the current row's key in the current order
     void setEof();
     void setBofAtFirst();
     bool writeImmediate(int fieldIndex, const Value& v);
@@ -145,6 +146,7 @@ private:
     bool cursor_;
     Schema schema_;
     QString error_;
+    QString insertSql_;
 
     IndexTag tag_;          // name empty = record order
     bool desc_ = false;

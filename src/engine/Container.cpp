@@ -20,6 +20,8 @@ Container::Container(sqlite3* db, QString schema, QString path, bool freeTable)
 {
 }
 
+Container::~Container() { sqlite3_finalize(versionStmt_); }
+
 QString Container::q(const QString& object) const { return quoteId(schema_) + QLatin1Char('.') + quoteId(object); }
 
 bool Container::exec(const QString& sql) const
@@ -78,6 +80,12 @@ bool Container::hasTable(const QString& table) const
     return st.ok() && st.step() == SQLITE_ROW;
 }
 
+bool Container::knows(const QString& table) const
+{
+    loadSchemas();
+    return schemas_.contains(tableKey(table));
+}
+
 QString Container::storageName(const QString& table) const { return q(kTablePrefix + table.trimmed()); }
 QString Container::viewName(const QString& table) const { return q(table.trimmed()); }
 
@@ -89,9 +97,18 @@ void Container::invalidate() const
 
 void Container::loadSchemas() const
 {
-    sql::Statement ver(db_, QStringLiteral("PRAGMA %1.schema_version").arg(quoteId(schema_)));
-    const qint64 v = ver.ok() && ver.step() == SQLITE_ROW ? ver.columnInt(0) : -2;
-    ver = sql::Statement();
+    if (!versionStmt_) {
+        const QByteArray u = QStringLiteral("PRAGMA %1.schema_version").arg(quoteId(schema_)).toUtf8();
+        if (sqlite3_prepare_v3(db_, u.constData(), -1, SQLITE_PREPARE_PERSISTENT, &versionStmt_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(versionStmt_);
+            versionStmt_ = nullptr;
+        }
+    }
+    qint64 v = -2;
+    if (versionStmt_) {
+        if (sqlite3_step(versionStmt_) == SQLITE_ROW) v = sqlite3_column_int64(versionStmt_, 0);
+        sqlite3_reset(versionStmt_);
+    }
     if (schemasLoaded_ && v == schemaVersion_) return;
     schemas_.clear();
     sql::Statement st(db_, QStringLiteral("SELECT tbl, name, type, width, decimals, nullable, nocp, caption, defa, "

@@ -16,12 +16,16 @@
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace engine {
 
 class Container {
 public:
     Container(sqlite3* db, QString schema, QString path, bool freeTable);
+    ~Container();
+    Container(const Container&) = delete;
+    Container& operator=(const Container&) = delete;
 
     const QString& schemaName() const { return schema_; } // the name it is attached under
     const QString& path() const { return path_; }
@@ -33,7 +37,10 @@ public:
     bool initialize();
 
     QStringList tables() const;
+    // True when the stored table exists in the file.
     bool hasTable(const QString& table) const;
+    // True when the catalogue knows the table (cheaper: read from the cached definitions).
+    bool knows(const QString& table) const;
     // The stored name of a table inside the file, quoted with the schema: "S"."_t_Name".
     QString storageName(const QString& table) const;
     QString viewName(const QString& table) const; // "S"."Name"
@@ -90,6 +97,7 @@ private:
     mutable bool schemasLoaded_ = false;
     mutable QHash<QString, Schema> schemas_; // by upper-cased table name
     mutable qint64 schemaVersion_ = -1;
+    mutable sqlite3_stmt* versionStmt_ = nullptr;
 };
 
 // Exclusive use of one file: its own connection holding an exclusive transaction, taken

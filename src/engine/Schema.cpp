@@ -147,7 +147,12 @@ QString Field::sqlDefinition() const
 
 Schema::Schema(QVector<Field> fields) : fields_(std::move(fields)) { reindex(); }
 
-int Schema::indexOf(const QString& name) const { return byName_.value(name.trimmed().toUpper(), -1); }
+int Schema::indexOf(const QString& name) const
+{
+    auto it = byExact_.constFind(name);
+    if (it != byExact_.constEnd()) return *it;
+    return byName_.value(name.trimmed().toUpper(), -1);
+}
 
 const Field* Schema::find(const QString& name) const
 {
@@ -159,12 +164,17 @@ void Schema::append(const Field& f)
 {
     fields_.append(f);
     byName_.insert(f.name.toUpper(), int(fields_.size()) - 1);
+    byExact_.insert(f.name, int(fields_.size()) - 1);
 }
 
 void Schema::reindex()
 {
     byName_.clear();
-    for (int i = 0; i < fields_.size(); ++i) byName_.insert(fields_.at(i).name.toUpper(), i);
+    byExact_.clear();
+    for (int i = 0; i < fields_.size(); ++i) {
+        byName_.insert(fields_.at(i).name.toUpper(), i);
+        byExact_.insert(fields_.at(i).name, i);
+    }
 }
 
 QString quoteId(const QString& name)

@@ -51,7 +51,8 @@ public:
 private:
     void reindex();
     QVector<Field> fields_;
-    QHash<QString, int> byName_; // upper-cased names
+    QHash<QString, int> byName_;  // upper-cased names
+    QHash<QString, int> byExact_; // names as written
 };
 
 // Quotes an SQL identifier ("name", inner quotes doubled).

@@ -153,10 +153,10 @@ Alias* Session::use(const QString& table, const QString& aliasName, const QStrin
             error_ = QStringLiteral("База данных %1 не открыта").arg(containerName);
             return nullptr;
         }
-        if (!c->hasTable(table)) c = nullptr;
+        if (!c->knows(table)) c = nullptr;
     } else {
         for (auto& [k, cont] : containers_) {
-            if (!cont->isFree() && cont->hasTable(table)) {
+            if (!cont->isFree() && cont->knows(table)) {
                 c = cont.get();
                 break;
             }
@@ -194,7 +194,7 @@ Alias* Session::useFree(const QString& path, const QString& aliasName)
         error_ = err;
         return nullptr;
     }
-    if (!c->hasTable(table)) {
+    if (!c->knows(table)) {
         error_ = QStringLiteral("Файл %1 не содержит таблицы %2").arg(path, table);
         detach(schema);
         return nullptr;
