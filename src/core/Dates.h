@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "engine/Value.h"
+
 namespace core {
 
 // Result of the first- and last-day functions. The type argument "C" asks for the text,
@@ -72,7 +74,11 @@ QDate ToDate(const QString& ltnDay, const QDate& ltnMonth, double ltnYear = 0);
 // never below 0. Born on 29 February, a person is a year older on 1 March of a common year.
 int GetYear(const QDate& ltdBirthday, const QDate& today = QDate::currentDate());
 
-// --- DateSearch (the row of a table valid on a date) belongs here; it is built over the
-// --- table engine.
+// The value of `ltcField` in the row of the open table `ltcAlias` valid on a date: among the rows
+// whose date column is on or before it (rows marked deleted only while the deleted-rows setting
+// shows them), the last by date, and of one date the one stored last. No such row gives the
+// empty value of the column's type; an unknown alias or column gives null.
+engine::Value DateSearch(const QDate& ltdDate, const QString& ltcNameFieldDate, const QString& ltcAlias,
+                         const QString& ltcField);
 
 } // namespace core

@@ -1,5 +1,7 @@
 #include "core/Proc.h"
 
+#include "engine/Value.h"
+
 #include "core/Globals.h"
 
 #include <QRandomGenerator>
@@ -87,6 +89,7 @@ void SetYearDate(double tnYear)
         globals().yearDigits = 4;
     else if (tnYear == 2)
         globals().yearDigits = 2;
+    engine::environment().yearDigits = globals().yearDigits;
 }
 
 bool InSet(const QString& tSetSubStr, const QString& tSetStr)

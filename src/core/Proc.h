@@ -3,6 +3,7 @@
 // form and class may call. The date and month procedures are in Dates.h.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace core {
 
@@ -37,7 +38,26 @@ QString CasualName();
 QByteArray DOS2Win(const QByteArray& ltcStr);
 QByteArray Win2DOS(const QByteArray& ltcStr);
 
-// --- Procedures on open tables (AddZapis, DelZapis, PackDbf, OpenForm, ChangeToRecord, Arhive)
-// --- belong here; they are built over the table engine.
+// --- Procedures on open tables (the application's session, core::session()) ---
+
+// Appends a blank row to the selected table (after selecting the first alias when given), runs
+// the command when one is given, then selects the second alias when given.
+void AddZapis(const QString& tAdd_1_ZapisAlias, const QString& tAdd_2_ZapisAlias,
+              const std::function<void()>& tActionAddZapis = {});
+// Toggles the deletion mark of the current row of the first alias (or the selected one), then
+// selects the second alias when given.
+void DelZapis(const QString& tDel_1_ZapisAlias, const QString& tDel_2_ZapisAlias);
+// Packs a table opened exclusively after asking (unless tShowWait is "NO"); a shared table is
+// left alone. Always true.
+bool PackDbf(const QString& tSelect = QString(), const QString& tShowWait = QStringLiteral("Yes"),
+             const QString& tNameFile = QString());
+// True when SizeForm has a row for the form whose OpenForm is true.
+bool OpenForm(const QString& ltcNameForm);
+// True when the alias is open and its current row has a pending change.
+bool ChangeToRecord(const QString& ltcAlias);
+// Shows the month-archive window; the window itself belongs to the accounting wing, which
+// installs it with setArhiveHandler. Always true.
+bool Arhive();
+void setArhiveHandler(std::function<void()> handler);
 
 } // namespace core

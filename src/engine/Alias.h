@@ -41,6 +41,9 @@ public:
     const QString& tableName() const { return table_; }
     Container* container() const { return container_; }
     bool isCursor() const { return cursor_; }
+    // Opened for exclusive use (the opener's upgrade); shared aliases are never packed.
+    bool isExclusive() const { return exclusive_; }
+    void setExclusive(bool e) { exclusive_ = e; }
     const Schema& schema() const { return schema_; }
     QString lastError() const { return error_; }
 
@@ -144,6 +147,7 @@ private:
     Container* container_;
     QString table_;
     bool cursor_;
+    bool exclusive_ = false;
     Schema schema_;
     QString error_;
     QString insertSql_;
