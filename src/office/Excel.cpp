@@ -312,7 +312,7 @@ bool workbookReady()
         setLastError(QStringLiteral("Книга не открыта"));
         return false;
     }
-    return !g_excel.failed;
+    return documentUsable(g_excel);
 }
 
 // A whole number argument (a row or a column counted from 1) as a position counted from 0.

@@ -59,7 +59,18 @@ void setLastError(const QString& error)
     g_lastError = error;
 }
 
-bool runForDocument(DocInfo& doc, const std::function<void(const OfficeConnection&)>& job, int timeoutMs)
+namespace {
+
+void markFailed(DocInfo& doc, const QString& error)
+{
+    doc.failed = true;
+    setLastError(error);
+    core::ui().message(msg::kLost, msg::kError, core::Icon::Stop);
+}
+
+} // namespace
+
+bool documentUsable(DocInfo& doc)
 {
     if (!doc.open) {
         setLastError(QStringLiteral("Документ не открыт"));
@@ -67,25 +78,29 @@ bool runForDocument(DocInfo& doc, const std::function<void(const OfficeConnectio
     }
     if (doc.failed)
         return false;
+    const Session& session = Session::instance();
+    if (session.alive() && session.generation() == doc.generation)
+        return true;
+    markFailed(doc, QStringLiteral("LibreOffice, в котором открыт документ, завершился"));
+    return false;
+}
+
+bool runForDocument(DocInfo& doc, const std::function<void(const OfficeConnection&)>& job, int timeoutMs)
+{
+    if (!documentUsable(doc))
+        return false;
     Session& session = Session::instance();
     QString error;
-    bool ok = false;
-    if (!session.alive() || session.generation() != doc.generation) {
-        error = QStringLiteral("LibreOffice, в котором открыт документ, завершился");
-    } else {
-        ok = session.run(job, timeoutMs > 0 ? timeoutMs : session.options().callTimeoutMs, &error);
-        // A job that fails while the office runs on is the caller's error (a bad address, a bad call);
-        // the document stays usable.
-        if (!ok && session.alive() && session.generation() == doc.generation) {
-            setLastError(error);
-            return false;
-        }
-    }
+    const bool ok = session.run(job, timeoutMs > 0 ? timeoutMs : session.options().callTimeoutMs, &error);
     if (ok)
         return true;
-    doc.failed = true;
-    setLastError(error);
-    core::ui().message(msg::kLost, msg::kError, core::Icon::Stop);
+    // A job that fails while the office runs on is the caller's error (a bad address, a bad call);
+    // the document stays usable.
+    if (session.alive() && session.generation() == doc.generation) {
+        setLastError(error);
+        return false;
+    }
+    markFailed(doc, error);
     return false;
 }
 

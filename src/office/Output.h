@@ -49,6 +49,10 @@ struct DocInfo {
     QString baseName;        // the template's name without folder and extension
 };
 
+// Whether an open document can still be worked on; a document whose office is gone is marked
+// failed, once, with the message.
+bool documentUsable(DocInfo& doc);
+
 // Runs a job for an open document. A document whose office is gone, or a job that fails, marks the
 // document failed and says so once; later calls on it return false at once.
 bool runForDocument(DocInfo& doc, const std::function<void(const OfficeConnection&)>& job, int timeoutMs = 0);

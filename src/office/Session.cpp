@@ -95,6 +95,9 @@ bool seedProfile(const QString& dir)
     if (*QUORVEL_LO_VERSION)
         xml += item("/org.openoffice.Setup/Product", "ooSetupLastVersion", QUORVEL_LO_VERSION);
     xml += item("/org.openoffice.Setup/Office", "ooSetupInstCompleted", "true");
+    // Documents in Russian: decimal commas, Russian dates and spelling.
+    xml += item("/org.openoffice.Setup/L10N", "ooSetupSystemLocale", "ru-RU");
+    xml += item("/org.openoffice.Office.Linguistic/General", "DefaultLocale", "ru-RU");
     xml += item("/org.openoffice.Office.Common/Misc", "ShowTipOfTheDay", "false");
     xml += item("/org.openoffice.Office.Common/Misc", "FirstRun", "false");
     xml += item("/org.openoffice.Office.Common/Save/Document", "WarnAlienFormat", "false");

@@ -224,7 +224,13 @@ std::map<QString, QVariant> readCalc(const QString& file, const QStringList& cel
         for (const QString& name : cells) {
             const QString sheetName = name.section(QLatin1Char('!'), 0, 0);
             const QString address = name.section(QLatin1Char('!'), 1);
-            Reference<table::XCellRange> sheet(sheets->getByName(ou(sheetName)), uno::UNO_QUERY_THROW);
+            // "#1" names the first sheet, whatever the office calls it.
+            Reference<table::XCellRange> sheet;
+            if (sheetName.startsWith(QLatin1Char('#')))
+                sheet.set(Reference<container::XIndexAccess>(sheets, uno::UNO_QUERY_THROW)->getByIndex(sheetName.mid(1).toInt() - 1),
+                          uno::UNO_QUERY_THROW);
+            else
+                sheet.set(sheets->getByName(ou(sheetName)), uno::UNO_QUERY_THROW);
             Reference<table::XCell> cell = sheet->getCellRangeByName(ou(address))->getCellByPosition(0, 0);
             switch (cell->getType()) {
             case table::CellContentType_EMPTY:

@@ -89,7 +89,8 @@ struct WriterText {
 // Opens a saved document and reads its text.
 WriterText readWriter(const QString& file);
 
-// Opens a saved workbook and reads the given cells ("Форма!A1") as text, numbers shown as numbers.
+// Opens a saved workbook and reads the given cells ("Форма!A1", "#1!A1" for the first sheet):
+// text as text, numbers as doubles, empty cells as null.
 std::map<QString, QVariant> readCalc(const QString& file, const QStringList& cells);
 
 } // namespace officetest
