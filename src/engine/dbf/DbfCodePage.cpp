@@ -67,11 +67,22 @@ std::unique_ptr<CodeTable> buildFromIconv(int codePage)
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
         const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
         if (rc == size_t(-1) || sizeof out - outLeft != 2)
-            t->toUnicode[b] = 0xFFFD; // a byte the code page leaves undefined
+            t->toUnicode[b] = 0xFFFD;
         else
             t->toUnicode[b] = char16_t(out[0] | (out[1] << 8));
     }
     iconv_close(cd);
+    // A byte the code page leaves undefined becomes the control character of the same code, as
+    // Windows does, so that such bytes survive a read and a write.
+    for (int b = 0x80; b < 0x100; ++b) {
+        if (t->toUnicode[b] != 0xFFFD)
+            continue;
+        bool taken = false;
+        for (int o = 0; o < 256 && !taken; ++o)
+            taken = t->toUnicode[o] == char16_t(b);
+        if (!taken)
+            t->toUnicode[b] = char16_t(b);
+    }
     fillReverse(*t);
     return t;
 }
