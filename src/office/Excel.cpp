@@ -35,7 +35,10 @@
 #include <com/sun/star/util/NumberFormat.hpp>
 #include <com/sun/star/util/XNumberFormatTypes.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
-#include <com/sun/star/util/XReplaceable.hpp>
+#include <com/sun/star/table/CellContentType.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
 #include <QDir>
@@ -146,7 +149,7 @@ uno::Any anyOf(const CellValue& v)
     case CellValue::Type::Text:
         break;
     }
-    return v.text.isEmpty() ? uno::Any() : uno::Any(ou(v.text));
+    return uno::Any(ou(v.text));
 }
 
 void applyFormat(const Reference<beans::XPropertySet>& target, const CellFormat& f, sal_Int32 logicalFormat)
@@ -626,15 +629,41 @@ bool ExcelReplace(const QString& ltcWhat, const QString& ltcReplacement)
     if (ltcWhat.isEmpty())
         return true;
     const int sheet = g_excel.openOffice ? sheetOrFirst() : std::max(0, g_excel.sheet);
+    // The cells that hold the text are rewritten as they were, text as text and formulas as formulas,
+    // so that a replaced text is never read again as a number or a date.
     return runOnWorkbook([&](const Reference<lang::XComponent>& doc) {
-        Reference<util::XReplaceable> replaceable(sheetAt(doc, sheet), uno::UNO_QUERY_THROW);
-        Reference<util::XReplaceDescriptor> desc = replaceable->createReplaceDescriptor();
+        Reference<sheet::XSpreadsheet> target = sheetAt(doc, sheet);
+        Reference<util::XSearchable> searchable(target, uno::UNO_QUERY_THROW);
+        Reference<util::XSearchDescriptor> desc = searchable->createSearchDescriptor();
         Reference<beans::XPropertySet> settings(desc, uno::UNO_QUERY_THROW);
         settings->setPropertyValue(ou(QStringLiteral("SearchRegularExpression")), uno::Any(false));
         settings->setPropertyValue(ou(QStringLiteral("SearchCaseSensitive")), uno::Any(true));
         desc->setSearchString(ou(ltcWhat));
-        desc->setReplaceString(ou(ltcReplacement));
-        replaceable->replaceAll(Reference<util::XSearchDescriptor>(desc.get()));
+        Reference<container::XIndexAccess> found = searchable->findAll(desc);
+        if (!found.is())
+            return;
+        Reference<table::XCellRange> cells(target, uno::UNO_QUERY_THROW);
+        for (sal_Int32 i = 0, n = found->getCount(); i < n; ++i) {
+            Reference<sheet::XCellRangeAddressable> addressable(found->getByIndex(i), uno::UNO_QUERY);
+            if (!addressable.is())
+                continue;
+            const table::CellRangeAddress a = addressable->getRangeAddress();
+            for (sal_Int32 r = a.StartRow; r <= a.EndRow; ++r) {
+                for (sal_Int32 c = a.StartColumn; c <= a.EndColumn; ++c) {
+                    Reference<table::XCell> cell = cells->getCellByPosition(c, r);
+                    if (cell->getType() == table::CellContentType_FORMULA) {
+                        const QString formula = qs(cell->getFormula());
+                        if (formula.contains(ltcWhat))
+                            cell->setFormula(ou(QString(formula).replace(ltcWhat, ltcReplacement)));
+                        continue;
+                    }
+                    Reference<text::XText> cellText(cell, uno::UNO_QUERY_THROW);
+                    const QString before = qs(cellText->getString());
+                    if (before.contains(ltcWhat))
+                        cellText->setString(ou(QString(before).replace(ltcWhat, ltcReplacement)));
+                }
+            }
+        }
     });
 }
 

@@ -167,6 +167,7 @@ void makeCalcTemplate(const QString& file, const QString& filter)
         text("B3", QStringLiteral("[периодический]"));
         text("B7", QStringLiteral("отчет"));
         form->getCellRangeByName(ou(QStringLiteral("C4")))->getCellByPosition(0, 0)->setValue(5);
+        form->getCellRangeByName(ou(QStringLiteral("C5")))->getCellByPosition(0, 0)->setValue(6);
         Reference<beans::XPropertySet> bookProps(doc, uno::UNO_QUERY_THROW);
         Reference<sheet::XNamedRanges> names(bookProps->getPropertyValue(ou(QStringLiteral("NamedRanges"))),
                                              uno::UNO_QUERY_THROW);

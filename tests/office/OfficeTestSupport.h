@@ -78,7 +78,7 @@ inline const QString kAbsent = QStringLiteral("[Место работы]");  // 
 // of the filter (writer8_template, "MS Word 97 Vorlage", "MS Word 2007 XML Template").
 void makeWriterTemplate(const QString& file, const QString& filter);
 // Writes a spreadsheet template: sheet "Форма" with "Отчет за [период]" in A1, "[период]" in B2,
-// "[периодический]" in B3, 5 in C4, the name "Заголовок" on D1; a second sheet "Итоги".
+// "[периодический]" in B3, "отчет" in B7, 5 in C4, 6 in C5, the name "Заголовок" on D1; a second sheet "Итоги".
 void makeCalcTemplate(const QString& file, const QString& filter);
 
 struct WriterText {
