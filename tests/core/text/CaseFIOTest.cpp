@@ -47,6 +47,7 @@ TEST(CaseFIO, CaseAsLetterOrNumber)
 TEST(CaseFIO, SexArgumentChoosesTheForm)
 {
     EXPECT_EQ(CaseFIO(u8("Ковальчук Саша"), {}, {}, u8("М"), u8("Р")), u8("Ковальчука Саши"));
+    EXPECT_EQ(CaseFIO(u8("Ковальчук Саша"), {}, {}, "М", "Р"), u8("Ковальчука Саши")); // plain literals
     EXPECT_EQ(CaseFIO(u8("Ковальчук Саша"), {}, {}, u8("м"), u8("Р")), u8("Ковальчука Саши"));
     EXPECT_EQ(CaseFIO(u8("Ковальчук Саша"), {}, {}, u8("Ж"), u8("Р")), u8("Ковальчук Саши"));
     EXPECT_EQ(CaseFIO(u8("Ковальчук Саша"), {}, {}, u8("x"), u8("Р")),
