@@ -28,6 +28,8 @@ using css::uno::Reference;
 namespace {
 
 DocInfo g_word;
+// The document's plain-text replace descriptor, made on its first replacement; office thread only.
+Reference<util::XReplaceDescriptor> g_descriptor;
 
 Reference<util::XReplaceDescriptor> plainDescriptor(const Reference<util::XReplaceable>& replaceable,
                                                     const QString& find)
@@ -84,7 +86,11 @@ void replaceWithBreaks(const Reference<util::XReplaceable>& replaceable,
 void replaceInDocument(const Reference<lang::XComponent>& doc, const QString& find, const QStringList& pieces)
 {
     Reference<util::XReplaceable> replaceable(doc, uno::UNO_QUERY_THROW);
-    Reference<util::XReplaceDescriptor> desc = plainDescriptor(replaceable, find);
+    if (!g_descriptor.is())
+        g_descriptor = plainDescriptor(replaceable, find);
+    else
+        g_descriptor->setSearchString(ou(find));
+    const Reference<util::XReplaceDescriptor> desc = g_descriptor;
     for (const QString& piece : pieces) {
         if (piece.contains(QLatin1Char('\r')) || piece.contains(QLatin1Char('\n'))) {
             replaceWithBreaks(replaceable, desc, piece);
@@ -161,6 +167,7 @@ bool WordCreate(const QVariant& ltcShablon)
     QString error;
     const bool ok = session.run(
         [doc, file](const OfficeConnection& conn) {
+            g_descriptor.clear();
             *doc = loadDocument(conn, file, DocKind::Word);
             if (!doc->is())
                 throw uno::RuntimeException(ou(QStringLiteral("LibreOffice не открыл документ")));
