@@ -17,8 +17,9 @@ using imagetest::Image;
 
 namespace {
 
-class ImageDatabase : public ::testing::Test {
-protected:
+class ImageDatabase : public ::testing::Test
+{
+  protected:
     static void SetUpTestSuite()
     {
         images_ = new QVector<Image>(imagetest::readImages());
@@ -35,7 +36,8 @@ protected:
             ASSERT_NE(c, nullptr) << qPrintable(session_->lastError());
             containers_[img.database] = c;
         }
-        for (const Image& img : *images_) build(img);
+        for (const Image& img : *images_)
+            build(img);
     }
     static void TearDownTestSuite()
     {
@@ -84,7 +86,8 @@ protected:
         if (!c->runIndexScript(img.table, img.index.join(QStringLiteral("\r\n")), &errors))
             failures_ << img.table + QStringLiteral(": ") + errors.join(QStringLiteral("; "));
         if (!session_->use(img.table, img.alias, img.database))
-            failures_ << img.table + QStringLiteral(" under ") + img.alias + QStringLiteral(": ") + session_->lastError();
+            failures_ << img.table + QStringLiteral(" under ") + img.alias + QStringLiteral(": ") +
+                             session_->lastError();
     }
 
     static engine::Alias* alias(const char* name)
@@ -107,7 +110,10 @@ protected:
         EXPECT_TRUE(a->seek(key, QString::fromLatin1(tag))) << qPrintable(a->lastError());
         return a->found();
     }
-    static bool finds(engine::Alias* a, const Value& key, const char* tag) { return finds(a, QVector<Value>{key}, tag); }
+    static bool finds(engine::Alias* a, const Value& key, const char* tag)
+    {
+        return finds(a, QVector<Value>{key}, tag);
+    }
 
     static QVector<Image>* images_;
     static QTemporaryDir* dir_;
@@ -164,14 +170,16 @@ TEST_F(ImageDatabase, TagsFindRowsByTheKeysTheProgramBuilds)
     // A street is known by its town, "!" and its name.
     engine::Alias* street = alias("HB_Street");
     ASSERT_NE(street, nullptr);
-    add(street, {{"Id", Value::integer(1)}, {"Town", Value::text("г. Энск")}, {"Name", Value::text("ул. Ленина")}});
+    add(street,
+        {{"Id", Value::integer(1)}, {"Town", Value::text("г. Энск")}, {"Name", Value::text("ул. Ленина")}});
     EXPECT_TRUE(finds(street, Value::text("г. Энск!ул. Ленина"), "TownName"));
     EXPECT_FALSE(finds(street, Value::text("г. Энск!ул. Мира"), "TownName"));
 
     // A town by its exact name, and by its postal index.
     engine::Alias* town = alias("HB_Town");
     ASSERT_NE(town, nullptr);
-    add(town, {{"Id", Value::integer(1)}, {"Name", Value::text("г. Энск")}, {"Index", Value::text("123456")}});
+    add(town,
+        {{"Id", Value::integer(1)}, {"Name", Value::text("г. Энск")}, {"Index", Value::text("123456")}});
     EXPECT_TRUE(finds(town, Value::text("г. Энск"), "Name"));
     EXPECT_TRUE(finds(town, Value::text("123456"), "Index"));
 
@@ -199,11 +207,14 @@ TEST_F(ImageDatabase, TagsFindRowsByTheKeysTheProgramBuilds)
     // A user by log-in name; a person by kind and name.
     engine::Alias* user = alias("ListUser");
     ASSERT_NE(user, nullptr);
-    add(user, {{"Id", Value::integer(1)}, {"Name", Value::text("admin")}, {"PrintName", Value::text("Иванов И.И.")}});
+    add(user, {{"Id", Value::integer(1)},
+               {"Name", Value::text("admin")},
+               {"PrintName", Value::text("Иванов И.И.")}});
     EXPECT_TRUE(finds(user, Value::text("admin"), "Name"));
     engine::Alias* person = alias("Person");
     ASSERT_NE(person, nullptr);
-    add(person, {{"Id", Value::integer(1)}, {"Children", Value::integer(1)}, {"FIO", Value::text("Петров Петр")}});
+    add(person,
+        {{"Id", Value::integer(1)}, {"Children", Value::integer(1)}, {"FIO", Value::text("Петров Петр")}});
     EXPECT_TRUE(finds(person, QVector<Value>{Value::integer(1), Value::text("Петров Петр")}, "Children"));
 }
 
@@ -211,10 +222,17 @@ TEST_F(ImageDatabase, AddressesOfAPersonRunByDate)
 {
     engine::Alias* adress = alias("Adress");
     ASSERT_NE(adress, nullptr);
-    add(adress, {{"Id", Value::integer(11)}, {"IdPerson", Value::integer(5)}, {"Date", Value::date(QDate(2005, 3, 1))}});
-    add(adress, {{"Id", Value::integer(12)}, {"IdPerson", Value::integer(5)}, {"Date", Value::date(QDate(2001, 1, 1))}});
-    add(adress, {{"Id", Value::integer(13)}, {"IdPerson", Value::integer(5)}, {"Date", Value::date(QDate())}});
-    add(adress, {{"Id", Value::integer(14)}, {"IdPerson", Value::integer(6)}, {"Date", Value::date(QDate(2000, 1, 1))}});
+    add(adress, {{"Id", Value::integer(11)},
+                 {"IdPerson", Value::integer(5)},
+                 {"Date", Value::date(QDate(2005, 3, 1))}});
+    add(adress, {{"Id", Value::integer(12)},
+                 {"IdPerson", Value::integer(5)},
+                 {"Date", Value::date(QDate(2001, 1, 1))}});
+    add(adress,
+        {{"Id", Value::integer(13)}, {"IdPerson", Value::integer(5)}, {"Date", Value::date(QDate())}});
+    add(adress, {{"Id", Value::integer(14)},
+                 {"IdPerson", Value::integer(6)},
+                 {"Date", Value::date(QDate(2000, 1, 1))}});
     ASSERT_TRUE(adress->setOrder("PersonDate"));
     ASSERT_TRUE(finds(adress, Value::integer(5), "PersonDate"));
     QList<qint64> ids;

@@ -10,12 +10,22 @@
 
 namespace imagetest {
 
-inline QString sourceRoot() { return QStringLiteral(QUORVEL_SOURCE_DIR "/data/images"); }
-inline QString builtRoot() { return QStringLiteral(QUORVEL_BINARY_DIR "/data/images"); }
-inline QString imagecPath() { return QStringLiteral(QUORVEL_BINARY_DIR "/tools/imagec/imagec"); }
+inline QString sourceRoot()
+{
+    return QStringLiteral(QUORVEL_SOURCE_DIR "/data/images");
+}
+inline QString builtRoot()
+{
+    return QStringLiteral(QUORVEL_BINARY_DIR "/data/images");
+}
+inline QString imagecPath()
+{
+    return QStringLiteral(QUORVEL_BINARY_DIR "/tools/imagec/imagec");
+}
 
 // One image row: a column of the data table.
-struct ImageRow {
+struct ImageRow
+{
     QString name;
     QString type;
     int width = 0;
@@ -28,7 +38,8 @@ struct ImageRow {
 };
 
 // One image: its table-level values (first row) and its rows.
-struct Image {
+struct Image
+{
     QString database;
     QString table; // file name without extension
     QString path;
@@ -50,7 +61,8 @@ struct Image {
     QVariant value(int row, const char* field) const
     {
         for (int i = 0; i < fields.size(); ++i)
-            if (fields.at(i).name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0) return raw.at(row).value(i);
+            if (fields.at(i).name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                return raw.at(row).value(i);
         return {};
     }
     // The tag names of the index commands ("... Tag <name> ...").
@@ -60,7 +72,8 @@ struct Image {
         for (const QString& cmd : index) {
             const QStringList words = cmd.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             for (int i = 0; i + 1 < words.size(); ++i)
-                if (words.at(i).compare(QLatin1String("Tag"), Qt::CaseInsensitive) == 0) out << words.at(i + 1);
+                if (words.at(i).compare(QLatin1String("Tag"), Qt::CaseInsensitive) == 0)
+                    out << words.at(i + 1);
         }
         return out;
     }
@@ -112,7 +125,8 @@ inline Image readImage(const QString& path, const QString& database)
         img.editForm = img.value(0, "EDITFORM").toString().trimmed();
         img.saldo = img.value(0, "SALDO").toBool();
         img.hbUpdate = img.value(0, "HB_UPDATE").toBool();
-        for (const QString& line : img.value(0, "INDEX").toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        for (const QString& line :
+             img.value(0, "INDEX").toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QString cmd = line.trimmed();
             if (!cmd.isEmpty()) img.index << cmd;
         }

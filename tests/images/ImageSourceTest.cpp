@@ -46,10 +46,10 @@ bool parse(const QString& text, ImageSource* out, QVector<Diagnostic>* diags,
 // A minimal sound source with `extra` put in place of the marker line.
 QString withLine(const QString& extra)
 {
-    return QStringLiteral("TABLE_CMT: Таблица\n"   // line 1
+    return QStringLiteral("TABLE_CMT: Таблица\n"        // line 1
                           "INDEX: Index On Id Tag Id\n" // line 2
-                          "Id  I  \"Код\"\n"        // line 3
-                          "%1\n")                   // line 4
+                          "Id  I  \"Код\"\n"            // line 3
+                          "%1\n")                       // line 4
         .arg(extra);
 }
 
@@ -59,7 +59,8 @@ TEST(ImageSource, ReadsEveryPartOfASource)
 {
     ImageSource s;
     QVector<Diagnostic> diags;
-    ASSERT_TRUE(parse(QString::fromUtf8(kGood), &s, &diags)) << (diags.isEmpty() ? "" : qPrintable(diags.first().toString()));
+    ASSERT_TRUE(parse(QString::fromUtf8(kGood), &s, &diags))
+        << (diags.isEmpty() ? "" : qPrintable(diags.first().toString()));
     EXPECT_EQ(s.table, "HB_TOWN");
     EXPECT_EQ(s.database, "Quorvel");
     EXPECT_EQ(s.alias, "HB_Town");
@@ -96,10 +97,10 @@ TEST(ImageSource, ReadsEveryPartOfASource)
     EXPECT_EQ(summa.rule, "Summa >= 0");
     EXPECT_EQ(summa.ruleError, "Сумма меньше нуля");
     EXPECT_EQ(summa.line, 17);
-    EXPECT_EQ(s.columns.at(0).width, 4);     // I
-    EXPECT_EQ(s.columns.at(4).width, 8);     // Y
-    EXPECT_EQ(s.columns.at(4).decimals, 4);  // a currency column keeps four decimals
-    EXPECT_EQ(s.columns.at(5).decimals, 3);  // B takes decimals
+    EXPECT_EQ(s.columns.at(0).width, 4);    // I
+    EXPECT_EQ(s.columns.at(4).width, 8);    // Y
+    EXPECT_EQ(s.columns.at(4).decimals, 4); // a currency column keeps four decimals
+    EXPECT_EQ(s.columns.at(5).decimals, 3); // B takes decimals
 }
 
 TEST(ImageSource, AliasDefaultsToTheTableName)
@@ -110,14 +111,17 @@ TEST(ImageSource, AliasDefaultsToTheTableName)
     EXPECT_EQ(s.alias, "PERSON");
 }
 
-struct BadCase {
+struct BadCase
+{
     const char* what;
-    const char* line4; // put in as line 4 of a sound source
-    int line;          // where the problem must be reported
+    const char* line4;  // put in as line 4 of a sound source
+    int line;           // where the problem must be reported
     const char* reason; // part of the reason
 };
 
-class ImageSourceRefuses : public ::testing::TestWithParam<BadCase> {};
+class ImageSourceRefuses : public ::testing::TestWithParam<BadCase>
+{
+};
 
 TEST_P(ImageSourceRefuses, WithLineAndReason)
 {
@@ -152,9 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"bad column name", "1Name C(5) \"Имя\"", 4, "is not a column name"},
         BadCase{"caption not quoted", "Name C(5) Имя", 4, "double quotes"},
         BadCase{"empty caption", "Name C(5) \"  \"", 4, "has no caption"},
-        BadCase{"caption too long",
-                "Name C(5) \"0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890\"",
-                4, "the image holds 90"},
+        BadCase{
+            "caption too long",
+            "Name C(5) "
+            "\"0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890\"",
+            4, "the image holds 90"},
         BadCase{"caption outside the code page", "Name C(5) \"名前\"", 4, "code page 1251"},
         BadCase{"unterminated caption", "Name C(5) \"Имя", 4, "unterminated"},
         BadCase{"unknown option", "Name C(5) \"Имя\" bold", 4, "unknown option"},
@@ -176,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ImageSource, RefusesWhatOnlyTheWholeFileShows)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         const char* text;
         int line;
@@ -184,7 +191,8 @@ TEST(ImageSource, RefusesWhatOnlyTheWholeFileShows)
     } cases[] = {
         {"no tag Id", "TABLE_CMT: Т\nINDEX: Index On Name Tag Name\nId I \"Код\"\nName C(5) \"Имя\"\n", 2,
          "no index tag Id"},
-        {"tag Id on another key", "TABLE_CMT: Т\nINDEX: Index On Name Tag Id\nId I \"Код\"\nName C(5) \"Имя\"\n", 2,
+        {"tag Id on another key",
+         "TABLE_CMT: Т\nINDEX: Index On Name Tag Id\nId I \"Код\"\nName C(5) \"Имя\"\n", 2,
          "Index On Id Tag Id"},
         {"no column Id", "TABLE_CMT: Т\nINDEX: Index On Id Tag Id\nName C(5) \"Имя\"\n", 3, "no column Id"},
         {"no comment", "INDEX: Index On Id Tag Id\nId I \"Код\"\n", 1, "TABLE_CMT is missing"},
@@ -196,7 +204,8 @@ TEST(ImageSource, RefusesWhatOnlyTheWholeFileShows)
         EXPECT_FALSE(parse(QString::fromUtf8(c.text), &s, &diags)) << c.what;
         ASSERT_FALSE(diags.isEmpty()) << c.what;
         EXPECT_EQ(diags.first().line, c.line) << c.what << ": " << qPrintable(diags.first().toString());
-        EXPECT_TRUE(diags.first().reason.contains(QString::fromUtf8(c.reason))) << c.what << ": " << qPrintable(diags.first().reason);
+        EXPECT_TRUE(diags.first().reason.contains(QString::fromUtf8(c.reason)))
+            << c.what << ": " << qPrintable(diags.first().reason);
     }
 }
 
@@ -213,7 +222,8 @@ TEST(ImageSource, ReportsEveryProblemOfAFile)
 {
     ImageSource s;
     QVector<Diagnostic> diags;
-    const QString text = QStringLiteral("TABLE_CMT: Т\nINDEX: Index On Id Tag Id\nId I \"Код\"\nA X \"a\"\nB C \"b\"\n");
+    const QString text =
+        QStringLiteral("TABLE_CMT: Т\nINDEX: Index On Id Tag Id\nId I \"Код\"\nA X \"a\"\nB C \"b\"\n");
     EXPECT_FALSE(parse(text, &s, &diags));
     ASSERT_EQ(diags.size(), 2);
     EXPECT_EQ(diags.at(0).line, 4);
@@ -225,29 +235,37 @@ TEST(ImageSet, RefusesAnAliasTwiceAndBrokenRelatedTables)
     auto source = [](const char* db, const char* file, const char* text) {
         ImageSource s;
         QVector<Diagnostic> d;
-        EXPECT_TRUE(imagec::parseImageSource(QString::fromUtf8(text), QString::fromUtf8(file), QString::fromUtf8(db), &s, &d))
+        EXPECT_TRUE(imagec::parseImageSource(QString::fromUtf8(text), QString::fromUtf8(file),
+                                             QString::fromUtf8(db), &s, &d))
             << file;
         return s;
     };
     const ImageSource school = source("Quorvel", "HB_SCHOOL.txt",
                                       "TABLE_NAME: HB_School\nTABLE_CMT: Т\nchkTable: Person,Missing,Groups\n"
                                       "INDEX: Index On Id Tag Id\nId I \"Код\"\n");
-    const ImageSource person = source("Quorvel", "PERSON.txt",
-                                      "TABLE_NAME: Person\nTABLE_CMT: Т\nINDEX: Index On Id Tag Id\nId I \"Код\"\n"
-                                      "IdHB_School I \"Школа\"\n");
-    const ImageSource groups = source("Quorvel", "GROUPS.txt",
-                                      "TABLE_NAME: Groups\nTABLE_CMT: Т\nINDEX: Index On Id Tag Id\nId I \"Код\"\n");
-    const ImageSource other = source("Public", "PERSON.txt",
-                                     "TABLE_NAME: Person\nTABLE_CMT: Т\nINDEX: Index On Id Tag Id\nId I \"Код\"\n");
+    const ImageSource person =
+        source("Quorvel", "PERSON.txt",
+               "TABLE_NAME: Person\nTABLE_CMT: Т\nINDEX: Index On Id Tag Id\nId I \"Код\"\n"
+               "IdHB_School I \"Школа\"\n");
+    const ImageSource groups =
+        source("Quorvel", "GROUPS.txt",
+               "TABLE_NAME: Groups\nTABLE_CMT: Т\nINDEX: Index On Id Tag Id\nId I \"Код\"\n");
+    const ImageSource other =
+        source("Public", "PERSON.txt",
+               "TABLE_NAME: Person\nTABLE_CMT: Т\nINDEX: Index On Id Tag Id\nId I \"Код\"\n");
 
     QVector<Diagnostic> diags;
     EXPECT_FALSE(imagec::checkImageSet({school, person, groups, other}, &diags));
     QStringList reasons;
-    for (const Diagnostic& d : diags) reasons << d.toString();
+    for (const Diagnostic& d : diags)
+        reasons << d.toString();
     const QString all = reasons.join('\n');
-    EXPECT_TRUE(all.contains("PERSON.txt:1: alias Person is also the alias of PERSON.txt")) << qPrintable(all);
-    EXPECT_TRUE(all.contains("HB_SCHOOL.txt:3: chkTable names Missing, which has no image")) << qPrintable(all);
-    EXPECT_TRUE(all.contains("HB_SCHOOL.txt:3: chkTable names Groups, which has no column IdHB_School")) << qPrintable(all);
+    EXPECT_TRUE(all.contains("PERSON.txt:1: alias Person is also the alias of PERSON.txt"))
+        << qPrintable(all);
+    EXPECT_TRUE(all.contains("HB_SCHOOL.txt:3: chkTable names Missing, which has no image"))
+        << qPrintable(all);
+    EXPECT_TRUE(all.contains("HB_SCHOOL.txt:3: chkTable names Groups, which has no column IdHB_School"))
+        << qPrintable(all);
     EXPECT_FALSE(all.contains("names Person")) << qPrintable(all);
     EXPECT_EQ(diags.size(), 3);
 
@@ -295,11 +313,12 @@ TEST(ImageWriter, WritesTheImageColumnsAndTableValuesInTheFirstRowOnly)
     EXPECT_EQ(img.rows.at(2).hbField, "");
 
     // The later rows leave every table-level value empty.
-    const char* tableLevel[] = {"TABLE_RULE", "TABLE_ERR", "TABLE_NAME", "INS_TRIG", "UPD_TRIG", "DEL_TRIG",
-                                "TABLE_CMT",  "INDEX",     "HB_ORDER",   "HB_HELP",  "HB_REPORT", "SALDOEXPR",
-                                "DOUBLFIELD", "CHKTABLE",  "EDITFORM"};
+    const char* tableLevel[] = {"TABLE_RULE", "TABLE_ERR", "TABLE_NAME", "INS_TRIG", "UPD_TRIG",
+                                "DEL_TRIG",   "TABLE_CMT", "INDEX",      "HB_ORDER", "HB_HELP",
+                                "HB_REPORT",  "SALDOEXPR", "DOUBLFIELD", "CHKTABLE", "EDITFORM"};
     for (int r = 1; r < img.raw.size(); ++r) {
-        for (const char* f : tableLevel) EXPECT_TRUE(img.value(r, f).toString().trimmed().isEmpty()) << f << " row " << r;
+        for (const char* f : tableLevel)
+            EXPECT_TRUE(img.value(r, f).toString().trimmed().isEmpty()) << f << " row " << r;
         EXPECT_FALSE(img.value(r, "SALDO").toBool());
         EXPECT_FALSE(img.value(r, "HB_UPDATE").toBool());
     }
@@ -314,7 +333,8 @@ void writeFile(const QString& path, const QString& text)
     f.write(text.toUtf8());
 }
 
-const char* const kSmall = "TABLE_CMT: Таблица\nINDEX: Index On Id Tag Id\nId I \"Код\"\nName C(20) \"Имя\"\n";
+const char* const kSmall =
+    "TABLE_CMT: Таблица\nINDEX: Index On Id Tag Id\nId I \"Код\"\nName C(20) \"Имя\"\n";
 
 } // namespace
 
@@ -329,7 +349,8 @@ TEST(ImageBuild, WritesEverySourceAndDropsImagesWhoseSourceIsGone)
     writeFile(src.filePath("Quorvel/README.md"), "not a source");
 
     QVector<Diagnostic> diags;
-    ASSERT_TRUE(imagec::buildImages(src.path(), out.path(), &diags)) << (diags.isEmpty() ? "" : qPrintable(diags.first().toString()));
+    ASSERT_TRUE(imagec::buildImages(src.path(), out.path(), &diags))
+        << (diags.isEmpty() ? "" : qPrintable(diags.first().toString()));
     for (const char* f : {"Quorvel/ONE.dbf", "Quorvel/ONE.fpt", "Quorvel/TWO.dbf", "Public/THREE.dbf"})
         EXPECT_TRUE(QFile::exists(out.filePath(f))) << f;
 
@@ -371,7 +392,8 @@ TEST(ImageBuild, TheToolFailsTheBuildNamingFileLineAndReason)
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 1);
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    EXPECT_TRUE(err.contains(src.filePath("Quorvel/BAD.txt") + ":5: column Name is defined twice")) << qPrintable(err);
+    EXPECT_TRUE(err.contains(src.filePath("Quorvel/BAD.txt") + ":5: column Name is defined twice"))
+        << qPrintable(err);
 
     writeFile(src.filePath("Quorvel/BAD.txt"), QString::fromUtf8(kSmall));
     p.start(imagetest::imagecPath(), {src.path(), out.path()});

@@ -11,7 +11,10 @@ namespace imagec {
 
 namespace {
 
-QString sourceExtension() { return QStringLiteral("txt"); }
+QString sourceExtension()
+{
+    return QStringLiteral("txt");
+}
 
 bool isImageFile(const QFileInfo& f)
 {
@@ -27,7 +30,9 @@ bool removeStale(const QDir& dir, const QSet<QString>& keep, QVector<Diagnostic>
         if (!isImageFile(f) || keep.contains(f.completeBaseName().toUpper())) continue;
         if (!QFile::remove(f.absoluteFilePath())) {
             ok = false;
-            if (diagnostics) *diagnostics << Diagnostic{f.absoluteFilePath(), 0, QStringLiteral("cannot remove the old image")};
+            if (diagnostics)
+                *diagnostics << Diagnostic{f.absoluteFilePath(), 0,
+                                           QStringLiteral("cannot remove the old image")};
         }
     }
     return ok;
@@ -46,7 +51,8 @@ bool loadSources(const QString& root, QVector<ImageSource>* sources, QVector<Dia
     const QStringList databases = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& database : databases) {
         const QDir db(dir.filePath(database));
-        const QStringList files = db.entryList({QStringLiteral("*.") + sourceExtension()}, QDir::Files, QDir::Name);
+        const QStringList files =
+            db.entryList({QStringLiteral("*.") + sourceExtension()}, QDir::Files, QDir::Name);
         for (const QString& name : files) {
             const QString path = db.filePath(name);
             QFile file(path);
@@ -73,7 +79,8 @@ bool buildImages(const QString& root, const QString& outRoot, QVector<Diagnostic
     if (!loadSources(root, &sources, diagnostics)) return false;
 
     QHash<QString, QSet<QString>> tablesOf; // database -> upper-cased tables
-    for (const ImageSource& s : sources) tablesOf[s.database].insert(s.table.toUpper());
+    for (const ImageSource& s : sources)
+        tablesOf[s.database].insert(s.table.toUpper());
 
     bool ok = true;
     QDir out(outRoot);
@@ -85,7 +92,9 @@ bool buildImages(const QString& root, const QString& outRoot, QVector<Diagnostic
     }
     for (auto it = tablesOf.constBegin(); it != tablesOf.constEnd(); ++it) {
         if (!out.mkpath(it.key())) {
-            if (diagnostics) *diagnostics << Diagnostic{out.filePath(it.key()), 0, QStringLiteral("cannot make the folder")};
+            if (diagnostics)
+                *diagnostics << Diagnostic{out.filePath(it.key()), 0,
+                                           QStringLiteral("cannot make the folder")};
             return false;
         }
         if (!removeStale(QDir(out.filePath(it.key())), it.value(), diagnostics)) ok = false;

@@ -30,11 +30,15 @@ const QRegularExpression& identifier()
     return re;
 }
 
-bool isIdentifier(const QString& s) { return identifier().match(s).hasMatch(); }
+bool isIdentifier(const QString& s)
+{
+    return identifier().match(s).hasMatch();
+}
 
 // A word of a column line: quotes removed and escapes resolved; `quoted` tells whether any
 // part of it stood in double quotes.
-struct Token {
+struct Token
+{
     QString text;
     bool quoted = false;
 };
@@ -174,21 +178,22 @@ enum class Key {
 const QHash<QString, Key>& keys()
 {
     static const QHash<QString, Key> k{
-        {QStringLiteral("TABLE_NAME"), Key::TableName}, {QStringLiteral("TABLE_CMT"), Key::TableCmt},
-        {QStringLiteral("INDEX"), Key::Index},          {QStringLiteral("TABLE_RULE"), Key::TableRule},
-        {QStringLiteral("TABLE_ERR"), Key::TableErr},   {QStringLiteral("INS_TRIG"), Key::InsTrig},
-        {QStringLiteral("UPD_TRIG"), Key::UpdTrig},     {QStringLiteral("DEL_TRIG"), Key::DelTrig},
-        {QStringLiteral("SALDO"), Key::Saldo},          {QStringLiteral("HB_ORDER"), Key::HbOrder},
-        {QStringLiteral("HB_HELP"), Key::HbHelp},       {QStringLiteral("HB_REPORT"), Key::HbReport},
-        {QStringLiteral("HB_UPDATE"), Key::HbUpDate},   {QStringLiteral("SALDOEXPR"), Key::SaldoExpr},
+        {QStringLiteral("TABLE_NAME"), Key::TableName},  {QStringLiteral("TABLE_CMT"), Key::TableCmt},
+        {QStringLiteral("INDEX"), Key::Index},           {QStringLiteral("TABLE_RULE"), Key::TableRule},
+        {QStringLiteral("TABLE_ERR"), Key::TableErr},    {QStringLiteral("INS_TRIG"), Key::InsTrig},
+        {QStringLiteral("UPD_TRIG"), Key::UpdTrig},      {QStringLiteral("DEL_TRIG"), Key::DelTrig},
+        {QStringLiteral("SALDO"), Key::Saldo},           {QStringLiteral("HB_ORDER"), Key::HbOrder},
+        {QStringLiteral("HB_HELP"), Key::HbHelp},        {QStringLiteral("HB_REPORT"), Key::HbReport},
+        {QStringLiteral("HB_UPDATE"), Key::HbUpDate},    {QStringLiteral("SALDOEXPR"), Key::SaldoExpr},
         {QStringLiteral("DOUBLFIELD"), Key::DoublField}, {QStringLiteral("CHKTABLE"), Key::ChkTable},
         {QStringLiteral("EDITFORM"), Key::EditForm},
     };
     return k;
 }
 
-class Parser {
-public:
+class Parser
+{
+  public:
     Parser(const QString& fileName, ImageSource* out, QVector<Diagnostic>* diagnostics)
         : file_(fileName), out_(out), diags_(diagnostics)
     {
@@ -205,7 +210,7 @@ public:
     void columnLine(int line, const QString& text);
     void finish(int lastLine);
 
-private:
+  private:
     bool checkText(int line, const QString& what, const QString& value, int width = 0)
     {
         if (width > 0 && value.size() > width) {
@@ -360,8 +365,9 @@ void Parser::column(int line, const QVector<Token>& tokens)
     static const QRegularExpression typeRe(QStringLiteral("^([A-Za-z])(?:\\((\\d+)(?:,(\\d+))?\\))?$"));
     const auto m = typeRe.match(tokens.at(1).text);
     if (tokens.at(1).quoted || !m.hasMatch()) {
-        fail(line, QStringLiteral("\"%1\" is not a type: a letter with its width and decimals, as C(30) or N(12,2)")
-                       .arg(tokens.at(1).text));
+        fail(line,
+             QStringLiteral("\"%1\" is not a type: a letter with its width and decimals, as C(30) or N(12,2)")
+                 .arg(tokens.at(1).text));
         return;
     }
     c.type = m.captured(1).toUpper().at(0).toLatin1();
@@ -389,7 +395,8 @@ void Parser::column(int line, const QVector<Token>& tokens)
             return;
         }
         if (decimals >= width) {
-            fail(line, QStringLiteral("column %1: decimals must be fewer than the width (%2)").arg(c.name, typeText));
+            fail(line, QStringLiteral("column %1: decimals must be fewer than the width (%2)")
+                           .arg(c.name, typeText));
             return;
         }
         break;
@@ -411,7 +418,8 @@ void Parser::column(int line, const QVector<Token>& tokens)
         width = fixedWidth(c.type);
         if (c.type == 'B') {
             if (decimals > 18) {
-                fail(line, QStringLiteral("column %1: a B column has at most 18 decimals (%2)").arg(c.name, typeText));
+                fail(line, QStringLiteral("column %1: a B column has at most 18 decimals (%2)")
+                               .arg(c.name, typeText));
                 return;
             }
         } else if (hasDecimals && decimals != 0) {
@@ -449,12 +457,14 @@ void Parser::column(int line, const QVector<Token>& tokens)
         if (key == QLatin1String("hb")) {
             c.shownInHandbook = true;
             if (eq >= 0 && !parseInt(value, &c.handbookWidth)) {
-                fail(line, QStringLiteral("column %1: hb takes a width in pixels, not \"%2\"").arg(c.name, value));
+                fail(line,
+                     QStringLiteral("column %1: hb takes a width in pixels, not \"%2\"").arg(c.name, value));
                 return;
             }
         } else if (key == QLatin1String("hbwidth")) {
             if (!parseInt(value, &c.handbookWidth)) {
-                fail(line, QStringLiteral("column %1: hbwidth takes a width in pixels, not \"%2\"").arg(c.name, value));
+                fail(line, QStringLiteral("column %1: hbwidth takes a width in pixels, not \"%2\"")
+                               .arg(c.name, value));
                 return;
             }
         } else if (key == QLatin1String("null") && eq < 0) {
@@ -487,13 +497,15 @@ void Parser::finish(int lastLine)
         fail(at, QStringLiteral("the image has no column"));
         return;
     }
-    if (out_->comment.isEmpty()) fail(keyLines_.value(QStringLiteral("TABLE_CMT"), 1), QStringLiteral("TABLE_CMT is missing"));
+    if (out_->comment.isEmpty())
+        fail(keyLines_.value(QStringLiteral("TABLE_CMT"), 1), QStringLiteral("TABLE_CMT is missing"));
     if (out_->alias.isEmpty()) out_->alias = out_->table;
 
     const IndexCommand* id = out_->index(QStringLiteral("Id"));
     if (!id) {
         fail(keyLines_.value(QStringLiteral("INDEX"), 1), QStringLiteral("the image has no index tag Id"));
-    } else if (id->expression.compare(QLatin1String("Id"), Qt::CaseInsensitive) != 0 || !id->condition.isEmpty()) {
+    } else if (id->expression.compare(QLatin1String("Id"), Qt::CaseInsensitive) != 0 ||
+               !id->condition.isEmpty()) {
         fail(id->line, QStringLiteral("the tag Id is \"Index On Id Tag Id\""));
     }
     if (!out_->column(QStringLiteral("Id"))) fail(at, QStringLiteral("the image has no column Id"));
@@ -504,7 +516,8 @@ void Parser::finish(int lastLine)
 
     const int doublLine = keyLines_.value(QStringLiteral("DOUBLFIELD"), 1);
     for (const QString& f : splitList(out_->doublField)) {
-        if (!out_->column(f)) fail(doublLine, QStringLiteral("DoublField names %1, which is no column of the table").arg(f));
+        if (!out_->column(f))
+            fail(doublLine, QStringLiteral("DoublField names %1, which is no column of the table").arg(f));
     }
 }
 
@@ -533,7 +546,8 @@ const IndexCommand* ImageSource::index(const QString& tag) const
 QString ImageSource::indexText() const
 {
     QStringList lines;
-    for (const IndexCommand& i : indexes) lines << i.text;
+    for (const IndexCommand& i : indexes)
+        lines << i.text;
     return lines.join(QStringLiteral("\r\n"));
 }
 
@@ -569,7 +583,8 @@ bool parseImageSource(const QString& text, const QString& fileName, const QStrin
                       .arg(out->table)
                       .arg(kTableWidth));
     }
-    if (text.contains(QChar::ReplacementCharacter)) p.fail(1, QStringLiteral("the source is not valid UTF-8"));
+    if (text.contains(QChar::ReplacementCharacter))
+        p.fail(1, QStringLiteral("the source is not valid UTF-8"));
 
     static const QRegularExpression keyRe(QStringLiteral("^([A-Za-z_]+)\\s*:(.*)$"));
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -609,7 +624,8 @@ bool checkImageSet(const QVector<ImageSource>& sources, QVector<Diagnostic>* dia
     for (const ImageSource& s : sources) {
         const QString a = s.alias.toUpper();
         if (const ImageSource* other = byAlias.value(a)) {
-            fail(s, s.aliasLine, QStringLiteral("alias %1 is also the alias of %2").arg(s.alias, other->file));
+            fail(s, s.aliasLine,
+                 QStringLiteral("alias %1 is also the alias of %2").arg(s.alias, other->file));
             continue;
         }
         byAlias.insert(a, &s);
@@ -629,7 +645,8 @@ bool checkImageSet(const QVector<ImageSource>& sources, QVector<Diagnostic>* dia
             }
             const QString link = QStringLiteral("Id") + s.alias;
             if (!ref->column(link))
-                fail(s, s.chkTableLine, QStringLiteral("chkTable names %1, which has no column %2").arg(t, link));
+                fail(s, s.chkTableLine,
+                     QStringLiteral("chkTable names %1, which has no column %2").arg(t, link));
         }
     }
     return ok;

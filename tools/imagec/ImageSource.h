@@ -9,7 +9,8 @@
 namespace imagec {
 
 // A problem found in a source, reported as "<file>:<line>: <reason>".
-struct Diagnostic {
+struct Diagnostic
+{
     QString file;
     int line = 0;
     QString reason;
@@ -17,7 +18,8 @@ struct Diagnostic {
 };
 
 // One column of the data table.
-struct ImageColumn {
+struct ImageColumn
+{
     QString name;
     char type = 'C';
     int width = 0;
@@ -34,7 +36,8 @@ struct ImageColumn {
 };
 
 // One index command "Index On <expression list> Tag <name> [For <condition>] [Descending]".
-struct IndexCommand {
+struct IndexCommand
+{
     QString text;
     QString expression;
     QString tag;
@@ -43,7 +46,8 @@ struct IndexCommand {
     int line = 0;
 };
 
-struct ImageSource {
+struct ImageSource
+{
     QString file;     // path of the source, for diagnostics
     QString database; // the folder the source lies in
     QString table;    // file name without extension: the image's file name
@@ -57,7 +61,7 @@ struct ImageSource {
     bool hbUpdate = false;
     QString saldoExpr, doublField, chkTable, editForm;
     QVector<ImageColumn> columns;
-    int aliasLine = 1;    // lines of the values that the whole set checks
+    int aliasLine = 1; // lines of the values that the whole set checks
     int chkTableLine = 1;
 
     const ImageColumn* column(const QString& name) const; // letter case ignored

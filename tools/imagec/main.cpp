@@ -17,7 +17,8 @@ int main(int argc, char** argv)
     }
     QVector<imagec::Diagnostic> diagnostics;
     const bool ok = imagec::buildImages(args.at(1), args.at(2), &diagnostics);
-    for (const imagec::Diagnostic& d : diagnostics) err << d.toString() << '\n';
+    for (const imagec::Diagnostic& d : diagnostics)
+        err << d.toString() << '\n';
     if (!ok) {
         err << "imagec: the table images were not written\n";
         return 1;
