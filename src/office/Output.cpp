@@ -50,8 +50,9 @@ using css::uno::Reference;
 
 OfficeState& objects()
 {
-    static OfficeState state;
-    return state;
+    // Never destroyed: releasing office objects at exit, after the bridge is gone, would crash.
+    static OfficeState* state = new OfficeState;
+    return *state;
 }
 
 void setLastError(const QString& error)

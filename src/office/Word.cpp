@@ -29,7 +29,8 @@ namespace {
 
 DocInfo g_word;
 // The document's plain-text replace descriptor, made on its first replacement; office thread only.
-Reference<util::XReplaceDescriptor> g_descriptor;
+// Never destroyed, like the other office objects.
+Reference<util::XReplaceDescriptor>& g_descriptor = *new Reference<util::XReplaceDescriptor>;
 
 Reference<util::XReplaceDescriptor> plainDescriptor(const Reference<util::XReplaceable>& replaceable,
                                                     const QString& find)
