@@ -145,13 +145,13 @@ const char* const kMenuHandbooks[] = {"HB_Town",         "HB_Street",       "HB_
                                       "HB_MakeFor",      "HB_Oplata",       "HB_Rekvizit",   "ListUser"};
 
 // The image columns, in the order of the image format, with type and width.
-struct ImageColumnSpec
+struct ImageColumnDef
 {
     const char* name;
     char type;
     int width;
 };
-const ImageColumnSpec kImageColumns[] = {
+const ImageColumnDef kImageColumns[] = {
     {"FIELD_NAME", 'C', 128}, {"FIELD_TYPE", 'C', 1}, {"FIELD_LEN", 'N', 3},   {"FIELD_DEC", 'N', 3},
     {"FIELD_NUL", 'L', 1},    {"FIELD_NOCP", 'L', 1}, {"FIELD_DEFA", 'M', 4},  {"FIELD_RULE", 'M', 4},
     {"FIELD_ERR", 'M', 4},    {"TABLE_RULE", 'M', 4}, {"TABLE_ERR", 'M', 4},   {"TABLE_NAME", 'C', 128},
@@ -298,9 +298,9 @@ TEST_F(DeliveredImages, TablesHaveTheColumnsTheProgramUses)
         const Image* img = byFile(QString::fromLatin1(e.database), QString::fromLatin1(e.table));
         if (!img) continue; // reported by the test of the table list
         SCOPED_TRACE(e.table);
-        for (const QString& spec : QString::fromLatin1(e.columns).split(' ', Qt::SkipEmptyParts)) {
-            const auto m = item.match(spec);
-            ASSERT_TRUE(m.hasMatch()) << qPrintable(spec);
+        for (const QString& want : QString::fromLatin1(e.columns).split(' ', Qt::SkipEmptyParts)) {
+            const auto m = item.match(want);
+            ASSERT_TRUE(m.hasMatch()) << qPrintable(want);
             const ImageRow* r = img->row(m.captured(1));
             if (!r) {
                 ADD_FAILURE() << "no column " << qPrintable(m.captured(1));
@@ -308,18 +308,18 @@ TEST_F(DeliveredImages, TablesHaveTheColumnsTheProgramUses)
             }
             if (m.captured(2) != "*") {
                 EXPECT_TRUE(m.captured(2).contains(r->type))
-                    << qPrintable(spec) << " is " << qPrintable(r->type);
+                    << qPrintable(want) << " is " << qPrintable(r->type);
             }
             if (!m.captured(4).isEmpty()) {
                 const int w = m.captured(4).toInt();
                 if (m.captured(3).isEmpty()) {
-                    EXPECT_EQ(r->width, w) << qPrintable(spec);
+                    EXPECT_EQ(r->width, w) << qPrintable(want);
                 } else {
-                    EXPECT_GE(r->width, w) << qPrintable(spec);
+                    EXPECT_GE(r->width, w) << qPrintable(want);
                 }
             }
             if (!m.captured(5).isEmpty()) {
-                EXPECT_EQ(r->decimals, m.captured(5).toInt()) << qPrintable(spec);
+                EXPECT_EQ(r->decimals, m.captured(5).toInt()) << qPrintable(want);
             }
         }
     }
