@@ -204,3 +204,53 @@ TEST_F(DbfLegacy, AddingFieldsKeepsOrChangesTheFormatAsNeeded)
     ASSERT_TRUE(t.read(0, row));
     EXPECT_EQ(row, (DbfRow{QStringLiteral("Petrov"), QString(), 0}));
 }
+
+TEST_F(DbfLegacy, VarcharWithoutNullFlagsFillsItsWidth)
+{
+    // A V field whose table has no _NullFlags has no length bit: its value is the whole width.
+    const QVector<RawField> fields = {{"V", 'V', 5}, {"C", 'C', 2}};
+    ASSERT_TRUE(writeAll(file("var.dbf"), dbaseFile(0x30, fields, {rawRecord(fields, {"abc", "x"})})));
+    DbfTable t;
+    ASSERT_TRUE(t.open(file("var.dbf"), false)) << t.errorString().toStdString();
+    ASSERT_TRUE(t.append({QStringLiteral("de"), QStringLiteral("y")})) << t.errorString().toStdString();
+    ASSERT_TRUE(t.append({}));
+    DbfRow row;
+    ASSERT_TRUE(t.read(0, row));
+    EXPECT_EQ(row, (DbfRow{QStringLiteral("abc  "), QStringLiteral("x")}));
+    ASSERT_TRUE(t.read(1, row));
+    EXPECT_EQ(row, (DbfRow{QStringLiteral("de   "), QStringLiteral("y")}));
+    ASSERT_TRUE(t.read(2, row));
+    EXPECT_EQ(row[0], QVariant(QStringLiteral("     ")));
+}
+
+TEST_F(DbfLegacy, DamagedNextFreePointerOfTheMemoFileIsNotTrusted)
+{
+    const QString path = file("memo.dbf");
+    {
+        DbfTable t;
+        DbfField name, note;
+        name.name = QStringLiteral("NAME");
+        name.width = 4;
+        note.name = QStringLiteral("NOTE");
+        note.type = 'M';
+        ASSERT_TRUE(t.create(path, {name, note}));
+        ASSERT_TRUE(t.append({QStringLiteral("a"), QStringLiteral("first memo")}));
+        ASSERT_TRUE(t.append({QStringLiteral("b"), QStringLiteral("second memo")}));
+    }
+    const QString memoPath = file("memo.fpt");
+    for (quint32 next : {8u, 0xFFFFFF00u}) { // into the first memo; far past the end
+        QByteArray fpt = readAll(memoPath);
+        const qint64 size = fpt.size();
+        putBe32(fpt, 0, next);
+        ASSERT_TRUE(writeAll(memoPath, fpt));
+        DbfTable t;
+        ASSERT_TRUE(t.open(path, false));
+        ASSERT_TRUE(t.append({QStringLiteral("c"), QStringLiteral("third memo")})) << t.errorString().toStdString();
+        EXPECT_LE(QFileInfo(memoPath).size(), size + 64) << "written at the end, not at the pointer";
+        DbfRow row;
+        ASSERT_TRUE(t.read(0, row));
+        EXPECT_EQ(row[1], QVariant(QStringLiteral("first memo")));
+        ASSERT_TRUE(t.read(t.recordCount() - 1, row));
+        EXPECT_EQ(row[1], QVariant(QStringLiteral("third memo")));
+    }
+}

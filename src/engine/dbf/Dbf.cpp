@@ -220,8 +220,11 @@ bool replaceFile(const QString& from, const QString& to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// Bits of _NullFlags; a field without a bit (-1) has none to set or read.
 void setBit(char* rec, const Layout& l, int bit, bool on)
 {
+    if (bit < 0 || l.nullOffset < 0)
+        return;
     char& b = rec[l.nullOffset + bit / 8];
     if (on)
         b = char(quint8(b) | (1u << (bit % 8)));
@@ -229,7 +232,10 @@ void setBit(char* rec, const Layout& l, int bit, bool on)
         b = char(quint8(b) & ~(1u << (bit % 8)));
 }
 
-bool bitOf(const char* rec, const Layout& l, int bit) { return quint8(rec[l.nullOffset + bit / 8]) >> (bit % 8) & 1u; }
+bool bitOf(const char* rec, const Layout& l, int bit)
+{
+    return bit >= 0 && l.nullOffset >= 0 && (quint8(rec[l.nullOffset + bit / 8]) >> (bit % 8) & 1u);
+}
 
 quint32 memoBlockOf(const FieldLayout& f, const char* rec)
 {
@@ -272,8 +278,10 @@ void blankField(const FieldLayout& f, const Layout& l, char* rec)
         break;
     case Kind::Varchar: // the empty text: shorter than the width, length 0
         std::memset(p, f.def.type == 'Q' ? 0 : ' ', size_t(f.def.width));
-        p[f.def.width - 1] = 0;
-        setBit(rec, l, f.lengthBit, true);
+        if (f.lengthBit >= 0) {
+            p[f.def.width - 1] = 0;
+            setBit(rec, l, f.lengthBit, true);
+        }
         break;
     default:
         std::memset(p, ' ', size_t(f.def.width));
@@ -509,7 +517,7 @@ bool DbfTable::Impl::encodeField(const FieldLayout& f, const QVariant& v, char* 
         const int n = int(qMin<qsizetype>(bytes.size(), w));
         std::memcpy(p, bytes.constData(), size_t(n));
         std::memset(p + n, f.def.type == 'Q' ? 0 : ' ', size_t(w - n));
-        if (n < w)
+        if (n < w && f.lengthBit >= 0)
             p[w - 1] = char(n);
         setBit(rec, layout, f.lengthBit, n < w);
         return true;

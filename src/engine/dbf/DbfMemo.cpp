@@ -10,6 +10,7 @@ namespace {
 
 constexpr qint64 kHeaderSize = 512;
 constexpr qint64 kDbtBlock = 512;
+constexpr qint64 kMaxTerminatedMemo = 16 * 1024 * 1024;
 const char kDbt4Mark[4] = {'\xFF', '\xFF', '\x08', '\x00'};
 
 const char* const kTruncatedHeader = "заголовок мемо-файла обрезан";
@@ -19,6 +20,7 @@ const char* const kLengthPastEnd = "длина записи в блоке %1 в�
 const char* const kCannotRead = "не удалось прочитать мемо-файл";
 const char* const kCannotWrite = "не удалось записать мемо-файл: %1";
 const char* const kTooLarge = "мемо-файл слишком велик";
+const char* const kNoTerminator = "у записи в блоке %1 нет конца";
 
 quint32 be32(const char* p)
 {
@@ -140,7 +142,7 @@ bool MemoFile::read(quint32 block, const char*& data, qint64& size, quint32& typ
         size = length - 8;
         data = m_file.view(offset + 8, size);
     } else if (!readTerminated(offset, data, size)) {
-        problem = text(kCannotRead);
+        problem = text(kNoTerminator).arg(block);
         return false;
     }
     if (!data) {
@@ -173,11 +175,13 @@ bool MemoFile::readFpt(qint64 offset, quint32 block, const char*& data, qint64& 
     return true;
 }
 
-// A dBase III memo ends at its first 0x1A; one that has none runs to the end of the file.
+// A dBase III memo ends at its first 0x1A; one that has none runs to the end of the file, as
+// long as that stays within a sane length.
 bool MemoFile::readTerminated(qint64 offset, const char*& data, qint64& size)
 {
     const qint64 rest = m_file.size() - offset;
-    qint64 len = std::min<qint64>(rest, 4096);
+    const qint64 limit = std::min(rest, kMaxTerminatedMemo);
+    qint64 len = std::min<qint64>(limit, 4096);
     qint64 searched = 0;
     for (;;) {
         const char* p = m_file.view(offset, len);
@@ -189,8 +193,10 @@ bool MemoFile::readTerminated(qint64 offset, const char*& data, qint64& size)
             data = p;
             return true;
         }
+        if (len == limit)
+            return false;
         searched = len;
-        len = std::min(rest, len * 2);
+        len = std::min(limit, len * 2);
     }
 }
 
@@ -232,7 +238,9 @@ bool MemoFile::write(const char* data, qint64 size, quint32 type, quint32 reuseB
         }
     }
 
-    const qint64 first = std::max(m_nextFree, std::max(blocksFor(kHeaderSize), blocksFor(m_file.size())));
+    // New memos go after the end of the file: a damaged next-free pointer in the header can then
+    // neither overwrite a memo nor make the file sparse and huge.
+    const qint64 first = std::max(blocksFor(kHeaderSize), blocksFor(m_file.size()));
     if (first + blocks > qint64(0xFFFFFFFFu)) {
         problem = text(kTooLarge);
         return false;
