@@ -1,0 +1,1 @@
+// The shell's windows are added beside this file.
