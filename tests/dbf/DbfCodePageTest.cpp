@@ -6,16 +6,6 @@ using namespace dbftest;
 
 namespace {
 
-DbfField field(const char* name, char type, int width = 0, bool binary = false)
-{
-    DbfField f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.width = width;
-    f.binary = binary;
-    return f;
-}
-
 const QString kSample = QStringLiteral("Привет, Ёжик! №5 ъЪ");
 
 } // namespace
@@ -135,7 +125,7 @@ TEST_F(DbfCodePageFile, BinaryFieldsKeepTheirBytes)
     const QByteArray raw("\x8f\xe0\x00\xff", 4);
     {
         DbfTable t;
-        ASSERT_TRUE(t.create(path, {field("RAW", 'C', 4, true), field("RAWMEMO", 'M', 0, true)}, 866));
+        ASSERT_TRUE(t.create(path, {field("RAW", 'C', 4, 0, false, true), field("RAWMEMO", 'M', 0, 0, false, true)}, 866));
         ASSERT_TRUE(t.append({raw, raw}));
     }
     const QByteArray dbf = readAll(path);

@@ -8,17 +8,6 @@ using namespace dbftest;
 
 namespace {
 
-DbfField field(const char* name, char type, int width = 0, int decimals = 0, bool nullable = false)
-{
-    DbfField f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.width = width;
-    f.decimals = decimals;
-    f.nullable = nullable;
-    return f;
-}
-
 QString memoText(int i) { return QStringLiteral("Примечание %1 ").arg(i).repeated(i % 3 == 0 ? 40 : 1); }
 
 DbfRow rowOf(int i) { return {QStringLiteral("Строка %1").arg(i), double(i) * 1.5, memoText(i)}; }

@@ -66,16 +66,6 @@ void expectSameRow(const QJsonArray& theirs, const DbfRow& ours, const QString& 
     }
 }
 
-DbfField field(const char* name, char type, int width = 0, int decimals = 0)
-{
-    DbfField f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.width = width;
-    f.decimals = decimals;
-    return f;
-}
-
 } // namespace
 
 class DbfInterop : public TempDirTest {

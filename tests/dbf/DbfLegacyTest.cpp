@@ -189,15 +189,9 @@ TEST_F(DbfLegacy, AddingFieldsKeepsOrChangesTheFormatAsNeeded)
     ASSERT_TRUE(writeAll(file("list.dbf"), dbaseFile(0x03, fields, {rawRecord(fields, {"Petrov"})}, 0x65)));
     DbfTable t;
     ASSERT_TRUE(t.open(file("list.dbf"), false));
-    DbfField c;
-    c.name = QStringLiteral("PHONE");
-    c.width = 15;
-    ASSERT_TRUE(t.addField(c)) << t.errorString().toStdString();
+    ASSERT_TRUE(t.addField(field("PHONE", 'C', 15))) << t.errorString().toStdString();
     EXPECT_EQ(t.version(), 0x03) << "a text column fits dBase III";
-    DbfField i;
-    i.name = QStringLiteral("ID");
-    i.type = 'I';
-    ASSERT_TRUE(t.addField(i)) << t.errorString().toStdString();
+    ASSERT_TRUE(t.addField(field("ID", 'I'))) << t.errorString().toStdString();
     EXPECT_EQ(t.version(), 0x30) << "an integer column needs the Visual FoxPro format";
     EXPECT_EQ(t.codePage(), 866);
     DbfRow row;
@@ -228,12 +222,7 @@ TEST_F(DbfLegacy, DamagedNextFreePointerOfTheMemoFileIsNotTrusted)
     const QString path = file("memo.dbf");
     {
         DbfTable t;
-        DbfField name, note;
-        name.name = QStringLiteral("NAME");
-        name.width = 4;
-        note.name = QStringLiteral("NOTE");
-        note.type = 'M';
-        ASSERT_TRUE(t.create(path, {name, note}));
+        ASSERT_TRUE(t.create(path, {field("NAME", 'C', 4), field("NOTE", 'M')}));
         ASSERT_TRUE(t.append({QStringLiteral("a"), QStringLiteral("first memo")}));
         ASSERT_TRUE(t.append({QStringLiteral("b"), QStringLiteral("second memo")}));
     }

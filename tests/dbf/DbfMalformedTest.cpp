@@ -65,15 +65,6 @@ const Damage kDamages[] = {
      "за конец мемо-файла", false},
 };
 
-DbfField field(const char* name, char type, int width = 0)
-{
-    DbfField f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.width = width;
-    return f;
-}
-
 } // namespace
 
 class DbfMalformed : public TempDirTest {

@@ -11,19 +11,6 @@ using namespace dbftest;
 
 namespace {
 
-DbfField field(const char* name, char type, int width = 0, int decimals = 0, bool nullable = false,
-               bool binary = false)
-{
-    DbfField f;
-    f.name = QString::fromLatin1(name);
-    f.type = type;
-    f.width = width;
-    f.decimals = decimals;
-    f.nullable = nullable;
-    f.binary = binary;
-    return f;
-}
-
 QVector<DbfField> everyType(bool nullable)
 {
     return {field("NAME", 'C', 20, 0, nullable), field("AMOUNT", 'N', 10, 2, nullable),

@@ -60,6 +60,19 @@ inline void putBe32(QByteArray& b, int at, quint32 v)
         b[at + i] = char(v >> (24 - 8 * i));
 }
 
+inline engine::dbf::DbfField field(const char* name, char type, int width = 0, int decimals = 0,
+                                  bool nullable = false, bool binary = false)
+{
+    engine::dbf::DbfField f;
+    f.name = QString::fromLatin1(name);
+    f.type = type;
+    f.width = width;
+    f.decimals = decimals;
+    f.nullable = nullable;
+    f.binary = binary;
+    return f;
+}
+
 // A field of a hand-built dBase file.
 struct RawField {
     const char* name;

@@ -1,5 +1,6 @@
 #include "engine/dbf/Dbf.h"
 
+#include "engine/dbf/DbfBytes.h"
 #include "engine/dbf/DbfCodePage.h"
 #include "engine/dbf/DbfIo.h"
 #include "engine/dbf/DbfLayout.h"
@@ -43,23 +44,6 @@ constexpr qint64 kMaxRecords = 0xFFFFFFFFLL;
 constexpr int kHeaderProbe = 65535 + 8192; // the longest header and some bytes beyond it
 
 QString tr(const char* s) { return QString::fromUtf8(s); }
-
-quint32 le32(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
-}
-quint64 le64(const char* p) { return quint64(le32(p)) | (quint64(le32(p + 4)) << 32); }
-void putLe32(char* p, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = char(v >> (8 * i));
-}
-void putLe64(char* p, quint64 v)
-{
-    putLe32(p, quint32(v));
-    putLe32(p + 4, quint32(v >> 32));
-}
 
 bool isIntegral(const QVariant& v)
 {
@@ -338,6 +322,8 @@ struct DbfTable::Impl {
     void encodeText(const FieldLayout& f, const QVariant& v);
     bool encodeRow(const DbfRow& row, char* rec, const char* old);
     bool rewrite(Layout next, const QVector<int>& source, bool dropDeleted);
+    bool rebuild(quint8 version, const QVector<FieldLayout>& list, int firstNew, bool dropDeleted);
+    bool openFile(const QString& filePath, bool readOnlyMode);
 };
 
 bool DbfTable::Impl::checkWritable()
@@ -737,43 +723,39 @@ bool DbfTable::Impl::rewrite(Layout next, const QVector<int>& source, bool dropD
     return ok;
 }
 
-DbfTable::DbfTable() : d(std::make_unique<Impl>()) {}
-
-DbfTable::~DbfTable() { close(); }
-
-bool DbfTable::open(const QString& path, bool readOnly)
+bool DbfTable::Impl::openFile(const QString& filePath, bool readOnlyMode)
 {
-    close();
-    Impl& m = *d;
-    m.path = path;
-    m.readOnly = readOnly;
-    if (!m.file.open(path, !readOnly))
-        return m.fail(tr(kCannotOpen).arg(path, m.file.errorText()));
+    Impl& m = *this;
+    m.isOpen = false;
+    m.path = filePath;
+    m.readOnly = readOnlyMode;
+    if (!m.file.open(filePath, !readOnlyMode))
+        return m.fail(tr(kCannotOpen).arg(filePath, m.file.errorText()));
 
     const qint64 size = m.file.size();
     const qint64 available = qMin<qint64>(size, kHeaderProbe);
     const char* head = available > 0 ? m.file.view(0, available) : nullptr;
     if (available > 0 && !head) {
         m.file.close();
-        return m.fail(tr(kCannotRead).arg(path));
+        return m.fail(tr(kCannotRead).arg(filePath));
     }
     QString problem;
     qint64 count = 0;
     if (!parseLayout(head, head ? available : 0, size, m.layout, count, problem)) {
         m.file.close();
-        return m.fail(tr(kDamaged).arg(path, problem));
+        return m.fail(tr(kDamaged).arg(filePath, problem));
     }
     m.count = count;
     m.lastUpdate = headerDate(head + 1);
 
     if (m.layout.hasMemo) {
         MemoKind kind = memoKindOf(m.layout.version);
-        const QString memoPath = findMemo(path, kind, &kind, m.layout.version);
+        const QString memoPath = findMemo(filePath, kind, &kind, m.layout.version);
         if (memoPath.isEmpty()) {
             m.file.close();
-            return m.fail(tr(kMemoMissing).arg(path));
+            return m.fail(tr(kMemoMissing).arg(filePath));
         }
-        if (!m.memo.open(memoPath, kind, !readOnly, problem)) {
+        if (!m.memo.open(memoPath, kind, !readOnlyMode, problem)) {
             m.file.close();
             return m.fail(tr(kMemoDamaged).arg(memoPath, problem));
         }
@@ -785,6 +767,39 @@ bool DbfTable::open(const QString& path, bool readOnly)
     m.dateStamped = false;
     m.isOpen = true;
     return true;
+}
+
+// Rewrites the table with a new field list (fields from firstNew on are new and empty) and opens
+// the result in place of the old files.
+bool DbfTable::Impl::rebuild(quint8 version, const QVector<FieldLayout>& list, int firstNew, bool dropDeleted)
+{
+    QVector<int> source;
+    for (int i = 0; i < list.size(); ++i)
+        source.push_back(i < firstNew ? i : -1);
+    Layout next;
+    QString problem;
+    if (!buildLayout(version, list, layout.codePageByte, next, problem, firstNew))
+        return fail(tr(kCannotCreate).arg(path, problem));
+    const QString filePath = path;
+    const bool ok = rewrite(next, source, dropDeleted);
+    const QString rewriteError = error;
+    file.close();
+    memo.close();
+    if (!openFile(filePath, false))
+        return false;
+    if (!ok)
+        return fail(rewriteError);
+    return true;
+}
+
+DbfTable::DbfTable() : d(std::make_unique<Impl>()) {}
+
+DbfTable::~DbfTable() { close(); }
+
+bool DbfTable::open(const QString& path, bool readOnly)
+{
+    close();
+    return d->openFile(path, readOnly);
 }
 
 bool DbfTable::create(const QString& path, const QVector<DbfField>& fields, int codePage)
@@ -972,13 +987,9 @@ bool DbfTable::addField(const DbfField& field)
     if (fieldIndex(field.name) >= 0)
         return m.fail(tr(kFieldExists).arg(field.name.trimmed().toUpper(), m.path));
     QVector<FieldLayout> list = m.layout.fields;
-    QVector<int> source;
-    for (int i = 0; i < list.size(); ++i)
-        source.push_back(i);
     FieldLayout added;
     added.def = field;
     list.push_back(added);
-    source.push_back(-1);
 
     quint8 version = m.layout.version;
     const bool memoWithoutFile = (field.type == 'M' || field.type == 'G' || field.type == 'P') && !m.layout.hasMemo &&
@@ -989,19 +1000,7 @@ bool DbfTable::addField(const DbfField& field)
             if (f.def.type == 'B' && f.kind == Kind::Memo)
                 f.def.type = 'W'; // B is a double in Visual FoxPro; the dBase binary memo becomes a blob
     }
-    Layout next;
-    QString problem;
-    if (!buildLayout(version, list, m.layout.codePageByte, next, problem, int(list.size()) - 1))
-        return m.fail(tr(kCannotCreate).arg(m.path, problem));
-    const QString path = m.path;
-    const bool ok = m.rewrite(next, source, false);
-    const QString error = m.error;
-    if (!open(path, false) || !ok) {
-        if (!ok)
-            m.error = error;
-        return false;
-    }
-    return true;
+    return m.rebuild(version, list, int(list.size()) - 1, false);
 }
 
 bool DbfTable::pack()
@@ -1009,23 +1008,7 @@ bool DbfTable::pack()
     Impl& m = *d;
     if (!m.checkWritable())
         return false;
-    QVector<int> source;
-    for (int i = 0; i < m.layout.fields.size(); ++i)
-        source.push_back(i);
-    Layout next;
-    QString problem;
-    if (!buildLayout(m.layout.version, m.layout.fields, m.layout.codePageByte, next, problem,
-                     int(m.layout.fields.size())))
-        return m.fail(tr(kCannotCreate).arg(m.path, problem));
-    const QString path = m.path;
-    const bool ok = m.rewrite(next, source, true);
-    const QString error = m.error;
-    if (!open(path, false) || !ok) {
-        if (!ok)
-            m.error = error;
-        return false;
-    }
-    return true;
+    return m.rebuild(m.layout.version, m.layout.fields, int(m.layout.fields.size()), true);
 }
 
 bool DbfTable::flush()

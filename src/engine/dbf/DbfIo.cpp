@@ -47,6 +47,9 @@ const char* BlockFile::view(qint64 pos, qint64 len)
 {
     if (pos < 0 || len < 0 || pos > m_size || len > m_size - pos)
         return nullptr;
+    static const char kNothing = 0;
+    if (len == 0)
+        return &kNothing;
     if (pos >= m_bufPos && pos + len <= m_bufPos + m_bufLen)
         return m_buf.data() + (pos - m_bufPos);
     if (!fill(pos, len))

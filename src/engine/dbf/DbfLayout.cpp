@@ -1,5 +1,7 @@
 #include "engine/dbf/DbfLayout.h"
 
+#include "engine/dbf/DbfBytes.h"
+
 #include <cstring>
 
 namespace engine::dbf {
@@ -43,23 +45,6 @@ const char* const kRecordTooLong = "запись длиннее %1 байт";
 const char* const kNotInFormat = "поле %1 типа %2 нельзя записать в таблицу этого формата";
 
 QString text(const char* s) { return QString::fromUtf8(s); }
-
-quint32 le32(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
-}
-int le16(const char* p) { return quint8(p[0]) | (quint8(p[1]) << 8); }
-void putLe32(char* p, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = char(v >> (8 * i));
-}
-void putLe16(char* p, int v)
-{
-    p[0] = char(v);
-    p[1] = char(v >> 8);
-}
 
 bool isSupportedVersion(quint8 v)
 {

@@ -1,5 +1,7 @@
 #include "engine/dbf/DbfMemo.h"
 
+#include "engine/dbf/DbfBytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -21,31 +23,6 @@ const char* const kCannotRead = "не удалось прочитать мемо
 const char* const kCannotWrite = "не удалось записать мемо-файл: %1";
 const char* const kTooLarge = "мемо-файл слишком велик";
 const char* const kNoTerminator = "у записи в блоке %1 нет конца";
-
-quint32 be32(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return (quint32(u[0]) << 24) | (quint32(u[1]) << 16) | (quint32(u[2]) << 8) | quint32(u[3]);
-}
-quint32 le32(const char* p)
-{
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
-}
-void putBe32(char* p, quint32 v)
-{
-    p[0] = char(v >> 24);
-    p[1] = char(v >> 16);
-    p[2] = char(v >> 8);
-    p[3] = char(v);
-}
-void putLe32(char* p, quint32 v)
-{
-    p[0] = char(v);
-    p[1] = char(v >> 8);
-    p[2] = char(v >> 16);
-    p[3] = char(v >> 24);
-}
 
 QString text(const char* s) { return QString::fromUtf8(s); }
 
