@@ -43,8 +43,8 @@ public:
 
     // Opens an existing file; false with errorString() on failure or a malformed file.
     bool open(const QString& path, bool readOnly = true);
-    // Creates a new file (and its memo file when a field needs one), replacing any old one.
-    // codePage: 866, 1251, 1252, 437 or 0 for none.
+    // Creates a new Visual FoxPro file (and its .fpt memo file when a field needs one),
+    // replacing any old one. codePage: 866, 1251, 1252, 437 or 0 for none.
     bool create(const QString& path, const QVector<DbfField>& fields, int codePage = 1251);
     void close();
     bool isOpen() const;
@@ -65,8 +65,10 @@ public:
     bool append(const DbfRow& row);                 // missing trailing values are empty
     bool update(qint64 index, const DbfRow& row);   // missing trailing values stay as they were
     bool setDeleted(qint64 index, bool deleted);
-    bool addField(const DbfField& field);            // rewrites the file with the new column
-    bool pack();                                     // removes the rows marked deleted
+    // Rewrites the file with the new column, empty in every row; a dBase or FoxPro 2 table that
+    // cannot hold the column is written as Visual FoxPro.
+    bool addField(const DbfField& field);
+    bool pack(); // removes the rows marked deleted and the memos only they used
     bool flush();
 
     // Writes a new code-page byte into the header (code-page stamping).
