@@ -65,7 +65,13 @@ bool formatNumber(double value, int width, int decimals, char* out)
     for (; q < r.ptr && *q != 'e'; ++q)
         if (isDigit(*q))
             digits[nd++] = *q;
-    const int exponent = std::atoi(q + 1); // value = d.ddd... * 10^exponent
+    // value = d.ddd... * 10^exponent; the text is not NUL-terminated
+    int exponent = 0;
+    const char* e = q + 1;
+    if (e < r.ptr && *e == '+')
+        ++e;
+    if (std::from_chars(e, r.ptr, exponent).ec != std::errc())
+        return false;
     // Digits up to the last decimal kept: the integer part has exponent + 1 of them.
     const int keep = exponent + 1 + decimals;
     char whole[64]; // the value times 10^decimals, as a digit string
