@@ -1,13 +1,24 @@
-// Entry point of the program: an empty main window until the start-up chain is in place.
+// The program: the start-up chain over the main window, then the event loop.
+#include "core/UserInterface.h"
+#include "core/startup/Startup.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/MessageUi.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral(" Веларис "));
-    window.setStyleSheet(QStringLiteral("QMainWindow { background: rgb(128,128,128); }"));
-    window.showMaximized();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    ui::MainWindow window;
+    ui::MessageUi messages(&window);
+    core::setUserInterface(&messages);
+    core::setShell(&window);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (!core::EntryProgram(folder)) return 0;
+    window.show();
+    const int rc = core::shutDown() ? 0 : app.exec();
+    core::setShell(nullptr);
+    core::setUserInterface(nullptr);
+    return rc;
 }

@@ -40,6 +40,8 @@ struct Globals {
     bool plAutoDate = false;
     QString pcHelpNameFile;
     double pnExcelStr = 0;
+    double pnIdCustomer = 0; // the workstation settings row's ID
+    double pnVisible = 0;    // visibility level of the settings row; nothing reads it
 
     // Declared by Variable.
     std::array<QString, 12> Mes{QStringLiteral("январь"),  QStringLiteral("февраль"), QStringLiteral("март"),

@@ -455,6 +455,8 @@ bool Container::findTag(const QString& table, const QString& tag, IndexTag* out)
     return false;
 }
 
+bool Container::reindex(const QString& table) { return exec(QStringLiteral("REINDEX %1").arg(storageName(table))); }
+
 bool Container::compact(const QString& table)
 {
     const QString t = table.trimmed();

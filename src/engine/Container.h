@@ -67,6 +67,8 @@ public:
     QVector<IndexTag> tags(const QString& table) const;
     bool findTag(const QString& table, const QString& tag, IndexTag* out) const;
 
+    // Builds every index of the table anew.
+    bool reindex(const QString& table);
     // Removes the rows marked deleted for good and numbers the rest anew from 1.
     bool compact(const QString& table);
     // Catalogue entries of tables whose stored table is gone are removed with their views.

@@ -1,0 +1,649 @@
+#include "core/startup/Opener.h"
+
+#include "core/Data.h"
+#include "core/Dates.h"
+#include "core/FreeTables.h"
+#include "core/Globals.h"
+#include "core/Lookups.h"
+#include "core/UserInterface.h"
+#include "core/startup/Startup.h"
+#include "engine/Session.h"
+#include "engine/dbf/Dbf.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <algorithm>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace core {
+
+using engine::Field;
+using engine::FieldType;
+using engine::Value;
+
+namespace {
+
+// The run time's own code page, against which the images' code pages are checked.
+constexpr int kCurrentCodePage = 1251;
+
+QString withSlash(QString p)
+{
+    p = QDir::fromNativeSeparators(p);
+    if (!p.isEmpty() && !p.endsWith(QLatin1Char('/'))) p += QLatin1Char('/');
+    return p;
+}
+
+bool mkdirIfMissing(const QString& path)
+{
+    const QString p = resolveCase(path);
+    if (QFileInfo(p).isDir()) return true;
+    return QDir().mkpath(p);
+}
+
+// A column of a DBF image as a column of an engine table.
+Field fieldOf(const engine::dbf::DbfField& f)
+{
+    FieldType t = FieldType::Character;
+    engine::fieldTypeFromLetter(QChar(f.type), &t);
+    Field out = Field::make(f.name, t, f.width, f.decimals);
+    out.nullable = f.nullable;
+    return out;
+}
+
+Value valueOf(const QVariant& v, FieldType t)
+{
+    if (!v.isValid()) return Value();
+    switch (t) {
+    case FieldType::Character:
+    case FieldType::Varchar:
+    case FieldType::Memo: return Value::text(v.toString());
+    case FieldType::Integer: return Value::integer(v.toLongLong());
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::Double: return Value::number(v.toDouble());
+    case FieldType::Date: return Value::date(v.toDate());
+    case FieldType::DateTime: return Value::dateTime(v.toDateTime());
+    case FieldType::Logical: return Value::logical(v.toBool());
+    default: return Value::binary(v.toByteArray());
+    }
+}
+
+QString text(const engine::dbf::DbfRow& row, int i) { return i >= 0 && i < row.size() ? row.at(i).toString() : QString(); }
+
+} // namespace
+
+opentable::opentable(const QString& ltHidden, bool ltlUpdateStru) : Type(ltHidden.trimmed()), UpdateStru(ltlUpdateStru) {}
+
+opentable::~opentable() = default;
+
+engine::Schema opentable::customerSchema()
+{
+    engine::Schema s;
+    const auto add = [&](const char* name, FieldType t, int w = 0) { s.append(Field::make(QString::fromLatin1(name), t, w)); };
+    add("ID", FieldType::Integer);
+    add("Organ", FieldType::Integer);
+    add("NetUserId", FieldType::Character, 20);
+    add("Programm", FieldType::Character, 20);
+    add("Parametr", FieldType::Character, 1);
+    add("AllParam", FieldType::Logical);
+    add("Programmer", FieldType::Memo);
+    add("MyOrgan", FieldType::Integer);
+    add("Dostup", FieldType::Integer);
+    add("Visible", FieldType::Integer);
+    add("EditOldMes", FieldType::Integer);
+    add("BindingArh", FieldType::Logical);
+    add("Current", FieldType::Integer);
+    add("CurrentSch", FieldType::Character, 10);
+    add("Budget", FieldType::Integer);
+    add("ShowDel", FieldType::Logical);
+    add("MNameFont", FieldType::Character, 30);
+    add("MSizeFont", FieldType::Integer);
+    add("MStyleFont", FieldType::Character, 5);
+    add("LinesGrid", FieldType::Logical);
+    add("PathEMail", FieldType::Memo);
+    return s;
+}
+
+QString opentable::userName()
+{
+    QString name = QString::fromLocal8Bit(qgetenv("USER")).trimmed();
+    if (name.isEmpty()) {
+        if (const passwd* pw = getpwuid(getuid())) name = QString::fromLocal8Bit(pw->pw_name);
+    }
+    return name;
+}
+
+void opentable::absorb(const QString& step, const QString& error)
+{
+    const QString line = QStringLiteral("%1 %2: %3")
+                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")), step,
+                                  error.isEmpty() ? QStringLiteral("failed") : error);
+    errors_ << line;
+    QFile log(resolveCase(withSlash(QDir::currentPath()) + QStringLiteral("TEMP")) + QStringLiteral("/opener.log"));
+    if (QFileInfo(log.fileName()).dir().exists() && log.open(QIODevice::Append | QIODevice::Text)) {
+        QTextStream out(&log);
+        out << line << '\n';
+    }
+}
+
+void opentable::show(const QString& t)
+{
+    txtShowNameDBF = t;
+    if (view_) view_->showName(t);
+}
+
+void opentable::exclusive(bool on)
+{
+    lblExclusive = on;
+    if (view_) view_->showExclusive(on);
+}
+
+void opentable::Activate()
+{
+    if (CountZapusk != 0) return;
+    CountZapusk = 1;
+    engine::Session& s = session();
+    // 1. Whatever is open is closed; a pending change is committed through the hook first.
+    s.closeAll();
+    // 2. The font list.
+    buildFontList();
+    // 3. Data root, settings row, folders, databases and tables, program settings.
+    Path();
+    Options();
+    CreateDir();
+    Start();
+    SetProp();
+    // 5. Tables of another code page.
+    if (!PCError.isEmpty())
+        ui().message(QStringLiteral("Текущая кодировка : ") + QString::number(kCurrentCodePage) + QLatin1Char('\n') + PCError,
+                     QStringLiteral("Внимание! Не совпадение кодировки"), Icon::Stop);
+    // 6. The id counter.
+    createIdDbf();
+    // 7. Deleted rows as the workstation's settings row says.
+    if (engine::Alias* c = s.alias(QStringLiteral("Customer")); c && !c->eof())
+        s.setShowDeleted(c->field(QStringLiteral("ShowDel")).toBool());
+    // 8. Caption.
+    Caption();
+    // 9. Closed month: the folder of the month after the current one exists.
+    Globals& g = globals();
+    g.plSaldoMoving = QFileInfo(resolveCase(withSlash(g.pcPath) + QStringLiteral("DATE/") + g.pcBriefName + QLatin1Char('/') +
+                                            NextMonth(g.pcWorkDir)))
+                          .isDir();
+}
+
+void opentable::buildFontList()
+{
+    engine::Session& s = session();
+    engine::Schema sch;
+    sch.append(Field::make(QStringLiteral("Name"), FieldType::Character, 30));
+    engine::Alias* c = s.createCursor(QStringLiteral("FontName"), sch);
+    if (!c) return absorb(QStringLiteral("FontName"), s.lastError());
+    QStringList fonts = fonts_;
+    std::sort(fonts.begin(), fonts.end());
+    s.begin();
+    for (const QString& f : fonts) c->append({{QStringLiteral("Name"), Value::text(f.trimmed())}});
+    s.commitTransaction();
+    if (!s.cursors()->createTag(QStringLiteral("FontName"), QStringLiteral("Index On Name Tag Name")))
+        absorb(QStringLiteral("FontName"), s.cursors()->lastError());
+    c->setOrder(QStringLiteral("Name"));
+    c->goTop();
+}
+
+bool opentable::Path()
+{
+    Globals& g = globals();
+    if (!g.commandLineFolder.isEmpty()) g.pcPath = withSlash(g.commandLineFolder);
+    else g.pcPath = withSlash(QDir::currentPath());
+    return true;
+}
+
+bool opentable::Options()
+{
+    engine::Session& s = session();
+    Globals& g = globals();
+    const QString path = resolveCase(freeTablePath(QDir::currentPath(), QStringLiteral("Customer")));
+    if (!onlyOpen()) {
+        if (!QFileInfo::exists(path)) {
+            engine::Schema first;
+            first.append(Field::make(QStringLiteral("ID"), FieldType::Integer));
+            QString err;
+            if (!s.createFreeTable(path, first, &err)) absorb(QStringLiteral("Customer"), err);
+        }
+        QString err;
+        if (auto ex = engine::ExclusiveUse::tryAcquire(path, 200, &err)) {
+            engine::Container& c = ex->container();
+            const engine::Schema have = c.schema(QStringLiteral("Customer"));
+            const engine::Schema wanted = customerSchema();
+            for (const Field& f : wanted.fields())
+                if (have.indexOf(f.name) < 0 && !c.addColumn(QStringLiteral("Customer"), f))
+                    absorb(QStringLiteral("Customer: ") + f.name, c.lastError());
+            if (!ex->commit()) absorb(QStringLiteral("Customer"), QStringLiteral("commit failed"));
+        } else if (QFileInfo::exists(path)) {
+            absorb(QStringLiteral("Customer: exclusive use"), err);
+        }
+    }
+    engine::Alias* a = s.useFree(path, QStringLiteral("Customer"));
+    if (!a) {
+        absorb(QStringLiteral("Customer"), s.lastError());
+        return true;
+    }
+    // The row is found by the user name as the column holds it: cut to the column's width.
+    const engine::Field* key = a->schema().find(QStringLiteral("NetUserId"));
+    const QString user = userName().left(key ? key->width : 20);
+    if (!a->setFilter(QStringLiteral("trim(\"NetUserId\") = ?"), {Value::text(user)}))
+        absorb(QStringLiteral("Customer filter"), a->lastError());
+    a->locate(QStringLiteral("trim(\"Programm\") = ?"), {Value::text(g.pcBriefName)});
+    if (!a->found()) {
+        if (!a->append({{QStringLiteral("Programm"), Value::text(g.pcBriefName)},
+                        {QStringLiteral("NetUserId"), Value::text(user)}}))
+            absorb(QStringLiteral("Customer row"), a->lastError());
+    }
+    if (a->eof()) return true;
+    const auto num = [&](const char* f, double* out) {
+        if (a->has(QString::fromLatin1(f))) *out = a->field(QString::fromLatin1(f)).toDouble();
+    };
+    const auto flag = [&](const char* f, bool* out) {
+        if (a->has(QString::fromLatin1(f))) *out = a->field(QString::fromLatin1(f)).toBool();
+    };
+    const auto str = [&](const char* f, QString* out, bool trim) {
+        if (a->has(QString::fromLatin1(f))) {
+            const QString v = a->field(QString::fromLatin1(f)).toString();
+            *out = trim ? v.trimmed() : v;
+        }
+    };
+    num("ID", &g.pnIdCustomer);
+    str("Parametr", &g.pcParametr, false);
+    flag("AllParam", &g.plAllParametr);
+    flag("BindingArh", &g.plBindingArh);
+    num("Dostup", &g.pnDostup);
+    num("Visible", &g.pnVisible);
+    num("EditOldMes", &g.pnEditOldMonth);
+    str("MNameFont", &g.pcFontNameMenu, true);
+    num("MSizeFont", &g.pnFontSizeMenu);
+    str("MStyleFont", &g.pcFontStyleMenu, false);
+    flag("LinesGrid", &g.plShowLinesGrid);
+    return true;
+}
+
+bool opentable::SetProp()
+{
+    engine::Session& s = session();
+    engine::Alias* p = s.alias(QStringLiteral("Prop"));
+    if (!p) return true;
+    Globals& g = globals();
+    auto guard = s.guard();
+    if (!p->locate(QStringLiteral("trim(\"PARAMETR\") = ?"), {Value::text(g.pcParametr.trimmed())}) || !p->found())
+        return true;
+    if (p->field(QStringLiteral("CAPTION")).toString().trimmed().isEmpty()) {
+        p->setField(QStringLiteral("CAPTION"), Value::text(g.pcCaption));
+        if (p->commit(true) == engine::CommitResult::Failed) absorb(QStringLiteral("Prop"), p->lastError());
+    }
+    g.pcCaption = p->field(QStringLiteral("CAPTION")).toString();
+    g.plAutoNom = p->field(QStringLiteral("AUTONOM")).toBool();
+    g.plAutoDate = p->field(QStringLiteral("AUTODATE")).toBool();
+    return true;
+}
+
+void opentable::CreateDir()
+{
+    if (onlyOpen()) return;
+    const Globals& g = globals();
+    const QString cwd = withSlash(QDir::currentPath());
+    const QString root = withSlash(g.pcPath);
+    const QStringList folders{cwd + QStringLiteral("ARH"), cwd + QStringLiteral("ARH/") + g.pcBriefName,
+                              cwd + QStringLiteral("TEMP"), root + QStringLiteral("DATE"),
+                              root + QStringLiteral("DATE/") + g.pcBriefName};
+    for (const QString& f : folders)
+        if (!mkdirIfMissing(f)) absorb(QStringLiteral("folder"), f);
+    const bool hasPublic = QFileInfo(imageFolder(QStringLiteral("Public"))).isDir();
+    if (hasPublic && !mkdirIfMissing(root + QStringLiteral("DATE/Public"))) absorb(QStringLiteral("folder"), QStringLiteral("DATE/Public"));
+    if (g.plSplitMonth && !g.pcWorkDir.isEmpty()) {
+        QString month = root + QStringLiteral("DATE/") + g.pcBriefName + QLatin1Char('/') + g.pcWorkDir;
+        if (!g.pcParametr.trimmed().isEmpty()) month += QLatin1Char('/') + g.pcParametr.trimmed();
+        mkdirIfMissing(month);
+        if (hasPublic) mkdirIfMissing(root + QStringLiteral("DATE/Public/") + g.pcWorkDir);
+    }
+}
+
+QString opentable::imageFolder(const QString& db) const
+{
+    return resolveCase(withSlash(globals().pcPath) + QStringLiteral("IMAGE/") + db);
+}
+
+bool opentable::Start()
+{
+    engine::Session& s = session();
+    const Globals& g = globals();
+    const QString list = resolveCase(freeTablePath(withSlash(QDir::currentPath()) + QStringLiteral("TEMP"),
+                                                   QStringLiteral("Arh") + g.pcBriefName));
+    if (!onlyOpen()) {
+        QString err;
+        if (!s.createFreeTable(list, listArhSchema(), &err)) absorb(QStringLiteral("ListArh"), err);
+    }
+    if (!s.useFree(list, QStringLiteral("ListArh"))) absorb(QStringLiteral("ListArh"), s.lastError());
+    OpenDataBase(QStringLiteral("Public"));
+    OpenDataBase(g.pcBriefName);
+    for (const QString& other : OtherDataBase.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        OpenOtherDataBase(other.trimmed());
+    return true;
+}
+
+bool opentable::OpenDataBase(const QString& db)
+{
+    const QString folder = imageFolder(db);
+    if (!QFileInfo(folder).isDir()) return false;
+    struct Entry {
+        QString name;
+        QDateTime changed;
+    };
+    QVector<Entry> images;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& fi : files) {
+        if (fi.suffix().compare(QStringLiteral("dbf"), Qt::CaseInsensitive) != 0) continue;
+        QDateTime t = fi.lastModified();
+        t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
+        images.append({fi.fileName().toUpper(), t});
+    }
+    QDate newestDate;
+    QString newestTime;
+    if (!images.isEmpty()) {
+        const auto newest = std::max_element(images.begin(), images.end(),
+                                             [](const Entry& a, const Entry& b) { return a.changed < b.changed; });
+        newestDate = newest->changed.date();
+        newestTime = newest->changed.time().toString(QStringLiteral("HH:mm:ss"));
+    }
+    // The image stamp: the newest image's date and time, kept beside the database's tables.
+    engine::Session& s = session();
+    bool upgrade = UpdateStru;
+    const QString stampPath = FullNameFile(QStringLiteral("imgDate"), db, QString(), QString(), QStringLiteral(".db"));
+    if (!QFileInfo::exists(stampPath) && QFileInfo(stampPath).dir().exists()) {
+        engine::Schema st;
+        st.append(Field::make(QStringLiteral("Date"), FieldType::Date));
+        st.append(Field::make(QStringLiteral("Time"), FieldType::Character, 10));
+        QString err;
+        if (!s.createFreeTable(stampPath, st, &err)) absorb(QStringLiteral("imgDate"), err);
+    }
+    if (engine::Alias* stamp = s.useFree(stampPath, QStringLiteral("imgDate"))) {
+        if (stamp->recCount() == 0 && !onlyOpen()) stamp->appendBlank();
+        stamp->goTop();
+        const QDate d = stamp->field(QStringLiteral("Date")).toDate();
+        const QString t = stamp->field(QStringLiteral("Time")).toString().trimmed();
+        if (d != newestDate || t != newestTime) {
+            upgrade = true;
+            // An open-only start leaves the stamp alone, so the next full start still upgrades.
+            if (!onlyOpen() && !stamp->eof())
+                stamp->setFields({{QStringLiteral("Date"), Value::date(newestDate)},
+                                  {QStringLiteral("Time"), Value::text(newestTime)}});
+        }
+        s.close(QStringLiteral("imgDate"));
+    } else if (!onlyOpen()) {
+        absorb(QStringLiteral("imgDate"), s.lastError());
+    }
+    CreateDataBase(db, upgrade);
+    refused_ = false;
+    for (const Entry& e : images) {
+        if (onlyOpen()) OnlyOpen(e.name, db);
+        else OpenTable(e.name, db, upgrade);
+    }
+    // An upgrade that could not get exclusive use stays pending: the stamp is emptied, so the
+    // next full start compares the tables again instead of losing the upgrade.
+    if (refused_) {
+        if (engine::Alias* stamp = s.useFree(stampPath, QStringLiteral("imgDate"))) {
+            stamp->goTop();
+            if (!stamp->eof())
+                stamp->setFields({{QStringLiteral("Date"), Value::date(QDate())}, {QStringLiteral("Time"), Value::text(QString())}});
+            s.close(QStringLiteral("imgDate"));
+        }
+    }
+    return true;
+}
+
+void opentable::CreateDataBase(const QString& db, bool upgradeIndex)
+{
+    engine::Session& s = session();
+    const QString path = FullNameFile(db, db, QString(), QString(), QStringLiteral(".db"));
+    if (!onlyOpen()) {
+        if (!QFileInfo::exists(path)) {
+            QString err;
+            if (!engine::Session::createContainerFile(path, &err)) absorb(QStringLiteral("container ") + db, err);
+        } else {
+            QString err;
+            if (auto ex = engine::ExclusiveUse::tryAcquire(path, 200, &err)) {
+                engine::Container& c = ex->container();
+                if (upgradeIndex)
+                    for (const QString& t : c.tables()) c.dropTags(t);
+                c.pruneMissing();
+                if (!ex->commit()) absorb(QStringLiteral("container ") + db, QStringLiteral("commit failed"));
+            }
+            // In use elsewhere: neither pruned nor stripped of its indexes.
+        }
+    }
+    if (!s.openContainer(path, db)) absorb(QStringLiteral("container ") + db, s.lastError());
+}
+
+bool opentable::OpenOtherDataBase(const QString& db)
+{
+    const QString folder = imageFolder(db);
+    if (!QFileInfo(folder).isDir()) return false;
+    engine::Session& s = session();
+    const QString path = FullNameFile(db, db, QString(), QStringLiteral("-"), QStringLiteral(".db"));
+    if (!QFileInfo::exists(path)) return true;
+    engine::Container* c = s.openContainer(path, db);
+    if (!c) {
+        absorb(QStringLiteral("container ") + db, s.lastError());
+        return true;
+    }
+    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files, QDir::Name)) {
+        if (fi.suffix().compare(QStringLiteral("dbf"), Qt::CaseInsensitive) != 0) continue;
+        const QString table = fi.completeBaseName().toUpper();
+        if (!c->knows(table)) continue;
+        show(QStringLiteral(" Открывается:  ") + table);
+        if (engine::Alias* a = s.use(table, db + table, db)) a->setBuffering(engine::Buffering::OptimisticRow);
+        else absorb(QStringLiteral("open ") + table, s.lastError());
+    }
+    return true;
+}
+
+bool opentable::openImage(const QString& path)
+{
+    italon_ = std::make_unique<engine::dbf::DbfTable>();
+    italonPath_ = path;
+    if (!italon_->open(path, false)) {
+        absorb(QStringLiteral("image ") + path, italon_->errorString());
+        italon_.reset();
+        return false;
+    }
+    return true;
+}
+
+engine::Schema opentable::imageSchema() const
+{
+    // One column per image row: name, type, width, decimals and the other definition values.
+    engine::Schema s;
+    const auto& fields = italon_->fields();
+    const auto idx = [&](const char* n) { return italon_->fieldIndex(QString::fromLatin1(n)); };
+    const int iName = idx("FIELD_NAME"), iType = idx("FIELD_TYPE"), iLen = idx("FIELD_LEN"), iDec = idx("FIELD_DEC"),
+              iNul = idx("FIELD_NUL"), iNocp = idx("FIELD_NOCP"), iDefa = idx("FIELD_DEFA"), iRule = idx("FIELD_RULE"),
+              iErr = idx("FIELD_ERR"), iCap = idx("CAPTION");
+    Q_UNUSED(fields);
+    engine::dbf::DbfRow row;
+    for (qint64 r = 0; r < italon_->recordCount(); ++r) {
+        bool deleted = false;
+        if (!italon_->read(r, row, &deleted) || deleted) continue;
+        const QString name = text(row, iName).trimmed();
+        if (name.isEmpty()) continue;
+        FieldType t = FieldType::Character;
+        const QString letter = text(row, iType).trimmed();
+        if (letter.isEmpty() || !engine::fieldTypeFromLetter(letter.at(0), &t)) continue;
+        Field f = Field::make(name, t, iLen >= 0 ? row.at(iLen).toInt() : 10, iDec >= 0 ? row.at(iDec).toInt() : 0);
+        f.nullable = iNul >= 0 && row.at(iNul).toBool();
+        f.noCodePage = iNocp >= 0 && row.at(iNocp).toBool();
+        f.defaultExpr = text(row, iDefa);
+        f.rule = text(row, iRule);
+        f.ruleError = text(row, iErr);
+        f.caption = text(row, iCap).trimmed();
+        s.append(f);
+    }
+    return s;
+}
+
+bool opentable::OpenTable(const QString& imageName, const QString& db, bool chk)
+{
+    engine::Session& s = session();
+    show(QStringLiteral(" Открывается:  ") + imageName);
+    QString table = imageName;
+    if (table.endsWith(QStringLiteral(".DBF"), Qt::CaseInsensitive)) table.chop(4);
+    engine::Container* c = s.container(db);
+    if (!c) {
+        absorb(QStringLiteral("open ") + table, QStringLiteral("no container ") + db);
+        return true;
+    }
+    const QString imagePath = resolveCase(imageFolder(db) + QLatin1Char('/') + imageName);
+    if (!openImage(imagePath)) return true;
+    // A table without its index tags, or whose upgrade is still pending, is compared.
+    const bool exists = c->hasTable(table);
+    const bool reindex = exists && !c->hasTags(table);
+    if (!exists || !c->hasTags(table) || c->pending(table)) chk = true;
+    engine::dbf::DbfRow first;
+    italon_->read(0, first);
+    const auto firstText = [&](const char* col) { return text(first, italon_->fieldIndex(QString::fromLatin1(col))); };
+    const engine::Schema schema = imageSchema();
+    if (!exists && !c->createTable(table, schema, firstText("TABLE_CMT"))) absorb(QStringLiteral("create ") + table, c->lastError());
+    Image(table);
+    const bool saldo = italon_->fieldIndex(QStringLiteral("Saldo")) >= 0 && first.value(italon_->fieldIndex(QStringLiteral("Saldo"))).toBool();
+    if (chk) {
+        exclusive(true);
+        QString err;
+        auto ex = engine::ExclusiveUse::tryAcquire(c->path(), 200, &err);
+        if (!ex) ex = engine::ExclusiveUse::tryAcquire(c->path(), 200, &err);
+        if (ex) {
+            engine::Container& x = ex->container();
+            const engine::Schema have = x.schema(table);
+            for (const Field& f : schema.fields()) {
+                if (have.indexOf(f.name) < 0) {
+                    Field add = Field::make(f.name.toUpper(), f.type, f.width, f.decimals);
+                    add.nullable = f.nullable;
+                    add.caption = f.caption;
+                    if (!x.addColumn(table, add)) absorb(QStringLiteral("column ") + table + QLatin1Char('.') + f.name, x.lastError());
+                }
+                x.setCaption(table, f.name, f.caption);
+            }
+            x.setComment(table, firstText("TABLE_CMT"));
+            if (!x.compact(table)) absorb(QStringLiteral("compact ") + table, x.lastError());
+            QStringList indexErrors;
+            x.runIndexScript(table, firstText("INDEX"), &indexErrors);
+            for (const QString& e : indexErrors) absorb(QStringLiteral("index ") + table, e);
+            if (reindex) x.reindex(table);
+            x.setPending(table, false);
+            if (!ex->commit()) {
+                absorb(QStringLiteral("upgrade ") + table, QStringLiteral("commit failed"));
+                c->setPending(table, true);
+            }
+        } else {
+            // Another workstation has the file busy: the upgrade waits for a later start.
+            absorb(QStringLiteral("exclusive use ") + table, err);
+            refused_ = true;
+            if (!c->setPending(table, true)) absorb(QStringLiteral("pending ") + table, c->lastError());
+        }
+        exclusive(false);
+        c->invalidate();
+    }
+    QString alias = firstText("TABLE_NAME").trimmed();
+    if (alias.isEmpty()) {
+        // The engine writes the table name into an image that names no alias.
+        alias = table;
+        const int col = italon_->fieldIndex(QStringLiteral("TABLE_NAME"));
+        if (col >= 0) {
+            engine::dbf::DbfRow row = first;
+            row[col] = alias;
+            if (!italon_->update(0, row)) absorb(QStringLiteral("image ") + imageName, italon_->errorString());
+        }
+    }
+    engine::Alias* a = s.use(table, alias, db);
+    if (!a) absorb(QStringLiteral("open ") + table, s.lastError());
+    if (italon_->codePage() != kCurrentCodePage)
+        PCError += QStringLiteral("\n\"%1\": %2").arg(alias).arg(italon_->codePage());
+    if (a) a->setBuffering(engine::Buffering::OptimisticRow);
+    if (engine::Alias* list = s.alias(QStringLiteral("ListArh"))) {
+        list->append({{QStringLiteral("Base"), Value::text(db)},
+                      {QStringLiteral("Dbf"), Value::text(FullNameFile(table, db))},
+                      {QStringLiteral("File"), Value::text(table.toUpper())},
+                      {QStringLiteral("Alias"), Value::text(alias)},
+                      {QStringLiteral("Saldo"), Value::logical(saldo)}});
+    }
+    italon_.reset();
+    return true;
+}
+
+bool opentable::OnlyOpen(const QString& imageName, const QString& db)
+{
+    engine::Session& s = session();
+    show(QStringLiteral(" Открывается:  ") + imageName + QStringLiteral("..."));
+    QString table = imageName;
+    if (table.endsWith(QStringLiteral(".DBF"), Qt::CaseInsensitive)) table.chop(4);
+    if (!openImage(resolveCase(imageFolder(db) + QLatin1Char('/') + imageName))) return true;
+    Image(table);
+    engine::dbf::DbfRow first;
+    italon_->read(0, first);
+    const QString alias = text(first, italon_->fieldIndex(QStringLiteral("TABLE_NAME"))).trimmed();
+    engine::Alias* a = alias.isEmpty() ? nullptr : s.use(table, alias, db);
+    if (a) a->setBuffering(engine::Buffering::OptimisticRow);
+    else absorb(QStringLiteral("open ") + table, alias.isEmpty() ? QStringLiteral("the image names no alias") : s.lastError());
+    italon_.reset();
+    return true;
+}
+
+void opentable::Image(const QString& table)
+{
+    if (!italon_) return;
+    engine::Session& s = session();
+    auto guard = s.guard();
+    engine::Alias* img = s.alias(QStringLiteral("Image"));
+    if (!img) {
+        engine::Schema sch;
+        sch.append(Field::make(QStringLiteral("NameTable"), FieldType::Character, 40));
+        for (const auto& f : italon_->fields()) {
+            Field g = fieldOf(f);
+            if (g.name.compare(QStringLiteral("CAPTION"), Qt::CaseInsensitive) == 0) g.width = 100;
+            g.nullable = true;
+            sch.append(g);
+        }
+        img = s.createCursor(QStringLiteral("Image"), sch);
+        if (!img) return absorb(QStringLiteral("Image"), s.lastError());
+    }
+    const auto& fields = italon_->fields();
+    engine::dbf::DbfRow row;
+    s.begin();
+    for (qint64 r = 0; r < italon_->recordCount(); ++r) {
+        bool deleted = false;
+        if (!italon_->read(r, row, &deleted)) break;
+        QVector<QPair<QString, Value>> values{{QStringLiteral("NameTable"), Value::text(table.toUpper())}};
+        for (int i = 0; i < fields.size() && i < row.size(); ++i) {
+            const engine::Field* target = img->schema().find(fields.at(i).name);
+            if (!target) continue; // a column Image lacks is dropped
+            Value v;
+            if (target->coerce(valueOf(row.at(i), target->type), &v)) values.append({target->name, v});
+        }
+        img->append(values);
+    }
+    s.commitTransaction();
+}
+
+void opentable::createIdDbf()
+{
+    engine::Session& s = session();
+    const QString path = resolveCase(freeTablePath(globals().pcPath, QStringLiteral("IdDbf")));
+    if (!QFileInfo::exists(path)) {
+        QString err;
+        if (!s.createFreeTable(path, idDbfSchema(), &err)) absorb(QStringLiteral("IdDbf"), err);
+    }
+    if (engine::Alias* a = s.useFree(path, QStringLiteral("IdDbf"))) a->setBuffering(engine::Buffering::OptimisticRow);
+    else absorb(QStringLiteral("IdDbf"), s.lastError());
+}
+
+} // namespace core

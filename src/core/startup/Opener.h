@@ -1,0 +1,88 @@
+#pragma once
+// The opener: fixes the data root, makes the folders, keeps the workstation settings row, and
+// database by database makes or prunes the container and makes every table agree with its
+// table image before opening it shared with optimistic row buffering under its alias. Every
+// failure inside is absorbed: the step is skipped, the sequence goes on, and the error is
+// written to the developer log TEMP/opener.log.
+#include "engine/Schema.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace engine::dbf {
+class DbfTable;
+}
+
+namespace core {
+
+// What the opener's window shows while it runs.
+class OpenerView {
+public:
+    virtual ~OpenerView() = default;
+    virtual void showName(const QString& text) = 0;   // the line txtShowNameDBF
+    virtual void showExclusive(bool shown) = 0;       // the label lblExclusive ("Ex")
+};
+
+class opentable {
+public:
+    explicit opentable(const QString& ltHidden = QString(), bool ltlUpdateStru = false);
+    ~opentable();
+
+    // Properties.
+    QString Type;          // "OnlyOpen" = open-only mode
+    bool UpdateStru = false;
+    int CountZapusk = 0;
+    QString PCError;       // tables whose image is of another code page
+    QString OtherDataBase; // comma list of further databases, opened without creating anything
+    QString txtShowNameDBF = QStringLiteral(" Открываются базы данных");
+    bool lblExclusive = false;
+
+    void setView(OpenerView* view) { view_ = view; }
+    // The installed font families for the cursor FontName.
+    void setFonts(QStringList fonts) { fonts_ = std::move(fonts); }
+
+    // The whole sequence; runs once (a second activation does nothing).
+    void Activate();
+
+    bool Path();
+    bool Options();
+    bool SetProp();
+    void CreateDir();
+    bool Start();
+    bool OpenDataBase(const QString& ltcNameDataBase);
+    void CreateDataBase(const QString& ltcNameDataBase, bool ltlUpGradeIndex);
+    bool OpenOtherDataBase(const QString& ltcNameDataBase);
+    bool OpenTable(const QString& ltcNameTable, const QString& ltcNameDataBase, bool ltlChkTable);
+    bool OnlyOpen(const QString& ltcNameTable, const QString& ltcNameDataBase);
+    void Image(const QString& ltcNameTable);
+
+    bool onlyOpen() const { return Type.compare(QStringLiteral("OnlyOpen"), Qt::CaseInsensitive) == 0; }
+    // Errors absorbed in this run, as written to the developer log.
+    const QStringList& errors() const { return errors_; }
+
+    // The columns of the workstation settings table, in the order they are added.
+    static engine::Schema customerSchema();
+    // The Windows user of this program: the operating system's login name.
+    static QString userName();
+
+private:
+    void absorb(const QString& step, const QString& error);
+    void show(const QString& text);
+    void exclusive(bool on);
+    bool openImage(const QString& path);
+    engine::Schema imageSchema() const;
+    void buildFontList();
+    void createIdDbf();
+    QString imageFolder(const QString& db) const;
+
+    OpenerView* view_ = nullptr;
+    QStringList fonts_;
+    QStringList errors_;
+    std::unique_ptr<engine::dbf::DbfTable> italon_; // the image being processed
+    QString italonPath_;
+    bool refused_ = false; // an upgrade of this database could not get exclusive use
+};
+
+} // namespace core

@@ -1,0 +1,303 @@
+#include "core/startup/Startup.h"
+
+#include "core/Data.h"
+#include "core/Globals.h"
+#include "core/Lookups.h"
+#include "core/UserInterface.h"
+#include "core/startup/Opener.h"
+#include "core/startup/Shell.h"
+#include "engine/Session.h"
+#include "engine/dbf/Dbf.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace core {
+
+using engine::Value;
+
+namespace {
+
+Shell* installedShell = nullptr;
+bool finished = false;
+
+// The development environment's tool windows that start-up hides and shut-down shows again.
+// Outside that environment none is shown.
+struct ToolWindow {
+    const char* name;
+    bool shown;
+};
+ToolWindow toolWindows[] = {{"Color Palette", false},   {"Database Designer", false}, {"Form Controls", false},
+                            {"Form Designer", false},   {"Layout", false},            {"Print Preview", false},
+                            {"Query Designer", false},  {"Report Controls", false},   {"Report Designer", false},
+                            {"Standard", false},        {"View Designer", false},     {"Properties", false}};
+
+QString withSlash(QString p)
+{
+    p = QDir::fromNativeSeparators(p);
+    if (!p.isEmpty() && !p.endsWith(QLatin1Char('/'))) p += QLatin1Char('/');
+    return p;
+}
+
+// Copies a folder's files and sub-folders into another, leaving files that exist there alone.
+bool copyTree(const QString& from, const QString& to)
+{
+    bool ok = QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        if (it.fileName() == QStringLiteral("README.md")) continue;
+        const QString rel = QDir(from).relativeFilePath(src);
+        const QString dst = QDir(to).filePath(rel);
+        QDir().mkpath(QFileInfo(dst).path());
+        if (!QFileInfo::exists(dst)) ok = QFile::copy(src, dst) && ok;
+    }
+    return ok;
+}
+
+// The older user list appended to an empty ListUser, once.
+void seedUsersFromListPerson(engine::Alias* users)
+{
+    if (users->recCount() != 0) return;
+    QString path;
+    const QStringList places{QString(), QStringLiteral("DATE/"), QStringLiteral("TEMP/")};
+    for (const QString& p : places) {
+        const QString candidate = resolveCase(withSlash(QDir::currentPath()) + p + QStringLiteral("ListPerson.dbf"));
+        if (QFileInfo::exists(candidate)) {
+            path = candidate;
+            break;
+        }
+    }
+    if (path.isEmpty()) return;
+    engine::dbf::DbfTable older;
+    if (!older.open(path)) return;
+    const bool shown = session().showDeleted();
+    const QStringList cols{QStringLiteral("Id"), QStringLiteral("Name"), QStringLiteral("Password"), QStringLiteral("PrintName")};
+    engine::dbf::DbfRow row;
+    for (qint64 r = 0; r < older.recordCount(); ++r) {
+        bool deleted = false;
+        if (!older.read(r, row, &deleted) || (deleted && !shown)) continue;
+        QVector<QPair<QString, Value>> values;
+        for (const QString& c : cols) {
+            const int i = older.fieldIndex(c);
+            const engine::Field* f = users->schema().find(c);
+            if (i < 0 || !f) continue;
+            const QVariant v = row.value(i);
+            Value val = engine::isNumericType(f->type) ? Value::number(v.toDouble()) : Value::text(v.toString());
+            Value fit;
+            if (f->coerce(val, &fit)) values.append({f->name, fit});
+        }
+        if (users->append(values)) users->commit(true);
+    }
+}
+
+} // namespace
+
+Shell* shell() { return installedShell; }
+void setShell(Shell* s) { installedShell = s; }
+
+bool shutDown() { return finished; }
+
+bool serverConnect() { return false; }
+
+void Begin()
+{
+    // Whatever is open is closed; the globals start from their declared defaults.
+    session().closeAll();
+    const QString folder = globals().commandLineFolder;
+    globals().reset();
+    globals().commandLineFolder = folder;
+    finished = false;
+}
+
+void Set()
+{
+    engine::Environment& env = engine::environment();
+    env.yearDigits = 4;
+    env.decimalPoint = QLatin1Char(',');
+    session().setShowDeleted(true);
+}
+
+void TbSave()
+{
+    for (ToolWindow& w : toolWindows) w.shown = false; // no development environment here
+}
+
+void TbRestore()
+{
+    for (ToolWindow& w : toolWindows) w.shown = false;
+}
+
+void Variable()
+{
+    // Month names, letter sets and the search state are declared with their defaults in Globals.
+    Globals fresh;
+    Globals& g = globals();
+    g.Mes = fresh.Mes;
+    g.Mes_R = fresh.Mes_R;
+    g.LowLetter = fresh.LowLetter;
+    g.HighLetter = fresh.HighLetter;
+    g.AllLetter = fresh.AllLetter;
+    g.plShowExit = g.plShowMenu = false;
+    g.plShowClose = 0;
+    g.cLocate.clear();
+    g.lNextLocate = false;
+    g.pcNumberReport.clear();
+    g.pcToolsPrint.clear();
+    g.plEditHB = true;
+    g.plMyShowTipsPrn = false;
+    g.pcCodeWord.clear();
+    g.pcTextWord.clear();
+}
+
+void End()
+{
+    if (Shell* sh = shell()) sh->setupMainWindow(globals().pcCaption);
+    Set();
+    TbSave();
+    Variable();
+}
+
+bool Caption()
+{
+    if (Shell* sh = shell()) sh->setCaption(QLatin1Char(' ') + globals().pcCaption + QLatin1Char(' '));
+    return true;
+}
+
+QString deliveredDataFolder()
+{
+    const QString env = QString::fromLocal8Bit(qgetenv("QUORVEL_DATA"));
+    if (!env.isEmpty() && QFileInfo(env + QStringLiteral("/images")).isDir()) return env;
+    if (QCoreApplication::instance()) {
+        const QString installed = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quorvel");
+        if (QFileInfo(installed + QStringLiteral("/images")).isDir()) return QDir(installed).canonicalPath();
+    }
+#ifdef QUORVEL_BUILD_DATA_DIR
+    if (QFileInfo(QStringLiteral(QUORVEL_BUILD_DATA_DIR "/images")).isDir()) return QStringLiteral(QUORVEL_BUILD_DATA_DIR);
+#endif
+    return QString();
+}
+
+bool seedDataRoot(const QString& root)
+{
+    if (QFileInfo(resolveCase(withSlash(root) + QStringLiteral("IMAGE"))).isDir()) return false;
+    const QString data = deliveredDataFolder();
+    if (data.isEmpty()) return false;
+    bool ok = copyTree(data + QStringLiteral("/images"), withSlash(root) + QStringLiteral("IMAGE"));
+    QString templates = data + QStringLiteral("/templates");
+#ifdef QUORVEL_SOURCE_TEMPLATES_DIR
+    if (!QFileInfo(templates).isDir()) templates = QStringLiteral(QUORVEL_SOURCE_TEMPLATES_DIR);
+#endif
+    if (QFileInfo(templates).isDir()) ok = copyTree(templates, withSlash(root) + QStringLiteral("Шаблоны")) && ok;
+    return ok;
+}
+
+bool EntryProgram(const QString& dataFolder)
+{
+    Globals& g = globals();
+    // 1. The optional data folder becomes the current folder (either separator, with or
+    //    without the trailing one).
+    const QString folder = dataFolder.trimmed().isEmpty() ? QString() : withSlash(dataFolder.trimmed());
+    g.commandLineFolder = folder;
+    if (!folder.isEmpty()) QDir::setCurrent(folder);
+    // 2.-4. Begin, the identity constants (declared with their values), End.
+    Begin();
+    End();
+    // 6. The data: a first start on an empty folder gets the delivered images first.
+    if (g.pcServer.compare(QStringLiteral("Local"), Qt::CaseInsensitive) != 0) {
+        g.pcPath = withSlash(QDir::currentPath());
+        if (!serverConnect() || g.pnConnect == -1) {
+            ExitArm(false);
+            return false;
+        }
+    } else {
+        if (folder.isEmpty()) seedDataRoot(QDir::currentPath());
+        const QString type = folder.isEmpty() ? QString() : QStringLiteral("OnlyOpen");
+        if (Shell* sh = shell()) {
+            sh->runOpener(type, false);
+        } else {
+            opentable opener(type, false);
+            opener.Activate();
+        }
+    }
+    // 7. The menu.
+    g.pcOwner.clear();
+    if (Shell* sh = shell()) sh->defineMenu();
+    // 8. The log-in. It never fails open: a delivered user list that did not open stops here.
+    engine::Alias* users = session().alias(QStringLiteral("ListUser"));
+    if (!users) {
+        const QString image = resolveCase(withSlash(g.pcPath) + QStringLiteral("IMAGE/") + g.pcBriefName +
+                                          QStringLiteral("/LISTUSER.dbf"));
+        if (QFileInfo::exists(image)) {
+            ui().message(QStringLiteral("Не удалось открыть список пользователей (ListUser). Работа программы "
+                                        "будет завершена.\nПодробности записаны в файл TEMP/opener.log."),
+                         QStringLiteral("Ошибка"), Icon::Stop);
+            ExitArm(false);
+            return false;
+        }
+    } else {
+        g.plPersonPassword = false;
+        seedUsersFromListPerson(users);
+        users->locate(QStringLiteral("_deleted = 0"));
+        const bool hasUsers = users->found();
+        g.plPersonPassword = shell() ? shell()->runLogin(hasUsers) : !hasUsers;
+        if (!g.plPersonPassword) {
+            ExitArm(false);
+            return false;
+        }
+    }
+    // 9.-12. Post-open settings, caption, help file, toolbar.
+    if (Shell* sh = shell()) sh->otherProperties();
+    Caption();
+    if (g.pcHelpNameFile.isEmpty()) g.pcHelpNameFile = g.pcBriefName + QStringLiteral(".chm");
+    const QString help = resolveCase(withSlash(g.pcPath) + g.pcHelpNameFile);
+    if (QFileInfo::exists(help))
+        if (Shell* sh = shell()) sh->setHelpFile(help);
+    if (g.plToolBar)
+        if (Shell* sh = shell()) sh->createToolbar();
+    return true;
+}
+
+bool ExitArm(bool ltlQuestion)
+{
+    Shell* sh = shell();
+    if (sh && sh->loginOpen()) {
+        ui().beep();
+        return true;
+    }
+    if (sh && sh->modalActive()) {
+        ui().beep();
+        return true;
+    }
+    if (ltlQuestion &&
+        !ui().question(QStringLiteral("Вы хотите закончить работу с программой?"), QStringLiteral(" Выхoд"), Icon::Question))
+        return true;
+    engine::Session& s = session();
+    // The end of work in the user monitor of the older opener, when that table is open.
+    if (engine::Alias* monitor = s.alias(QStringLiteral("Monitor"))) {
+        QString login;
+        if (engine::Alias* path = s.alias(QStringLiteral("Path")); path && !path->eof())
+            login = path->field(QStringLiteral("Login")).toString().trimmed();
+        if (monitor->locate(QStringLiteral("_deleted = 0 AND trim(\"Programm\") = ? AND trim(\"Login\") = ? AND "
+                                           "(\"Date2\" = '' OR \"Date2\" IS NULL)"),
+                            {Value::text(globals().pcBriefName.trimmed()), Value::text(login)}) &&
+            monitor->found()) {
+            monitor->setField(QStringLiteral("Date2"), Value::dateTime(QDateTime::currentDateTime()));
+            monitor->commit(true);
+        }
+    }
+    if (sh && sh->hasToolbar()) sh->hideToolbar();
+    if (sh) sh->restoreMainWindow();
+    TbRestore();
+    globals().commandLineFolder = globals().pcBriefName;
+    if (sh) sh->quit();
+    s.closeAll();
+    finished = true;
+    return false;
+}
+
+} // namespace core

@@ -1,1 +1,0 @@
-// The shell's windows are added beside this file.
