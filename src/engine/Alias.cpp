@@ -723,6 +723,50 @@ bool Alias::append(const QVector<QPair<QString, Value>>& values)
     return true;
 }
 
+bool Alias::appendRows(const QVector<QVector<Value>>& rows)
+{
+    if (!beforeMove()) return false;
+    if (rows.isEmpty()) return true;
+    if (insertSql_.isEmpty()) {
+        QStringList cols{QStringLiteral("_deleted")}, marks{QStringLiteral("?")};
+        for (const Field& f : schema_.fields()) {
+            cols << quoteId(f.name);
+            marks << QStringLiteral("?");
+        }
+        insertSql_ = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                         .arg(container_->storageName(table_), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+    if (!s_->begin()) return false;
+    sqlite3_stmt* st = s_->cached(insertSql_);
+    bool ok = st != nullptr;
+    for (int r = 0; ok && r < rows.size(); ++r) {
+        const QVector<Value>& row = rows.at(r);
+        if (row.size() != schema_.size()) {
+            error_ = QStringLiteral("a row of %1 values for %2 columns").arg(row.size()).arg(schema_.size());
+            ok = false;
+            break;
+        }
+        sqlite3_bind_int(st, 1, 0);
+        for (int i = 0; i < row.size(); ++i) sql::bindValue(st, i + 2, row.at(i));
+        ok = sqlite3_step(st) == SQLITE_DONE;
+        if (!ok) error_ = sql::lastError(s_->db());
+        sqlite3_reset(st);
+    }
+    if (st) sqlite3_clear_bindings(st);
+    if (!ok) {
+        s_->rollback();
+        return false;
+    }
+    const qint64 last = sqlite3_last_insert_rowid(s_->db());
+    if (!s_->commitTransaction()) return false;
+    s_->bump();
+    ahead_.clear();
+    recno_ = last;
+    current_.reset();
+    bof_ = eof_ = false;
+    return loadCurrent();
+}
+
 FieldState Alias::fieldState(const QString& name) const
 {
     const int i = schema_.indexOf(name);

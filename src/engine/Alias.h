@@ -85,6 +85,9 @@ public:
     // Appends a row: blank, or with the given values; buffered aliases keep it pending.
     bool appendBlank();
     bool append(const QVector<QPair<QString, Value>>& values);
+    // Appends whole rows (one value per column, in column order, already fit for their columns)
+    // in one transaction, bypassing the row buffer; the pointer ends on the last row.
+    bool appendRows(const QVector<QVector<Value>>& rows);
 
     // Buffering.
     Buffering buffering() const { return buffering_; }

@@ -20,7 +20,11 @@ Container::Container(sqlite3* db, QString schema, QString path, bool freeTable)
 {
 }
 
-Container::~Container() { sqlite3_finalize(versionStmt_); }
+Container::~Container()
+{
+    sqlite3_finalize(versionStmt_);
+    sqlite3_finalize(dataVersionStmt_);
+}
 
 QString Container::q(const QString& object) const { return quoteId(schema_) + QLatin1Char('.') + quoteId(object); }
 
@@ -74,10 +78,8 @@ QStringList Container::tables() const
 
 bool Container::hasTable(const QString& table) const
 {
-    sql::Statement st(db_, QStringLiteral("SELECT 1 FROM %1 WHERE type='table' AND name=?1 COLLATE NOCASE")
-                               .arg(q(QStringLiteral("sqlite_master"))));
-    st.bindText(1, kTablePrefix + table.trimmed());
-    return st.ok() && st.step() == SQLITE_ROW;
+    loadSchemas();
+    return stored_.contains(tableKey(table));
 }
 
 bool Container::knows(const QString& table) const
@@ -95,22 +97,35 @@ void Container::invalidate() const
     schemas_.clear();
 }
 
-void Container::loadSchemas() const
+namespace {
+qint64 pragmaValue(sqlite3* db, sqlite3_stmt*& st, const QString& sql)
 {
-    if (!versionStmt_) {
-        const QByteArray u = QStringLiteral("PRAGMA %1.schema_version").arg(quoteId(schema_)).toUtf8();
-        if (sqlite3_prepare_v3(db_, u.constData(), -1, SQLITE_PREPARE_PERSISTENT, &versionStmt_, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(versionStmt_);
-            versionStmt_ = nullptr;
+    if (!st) {
+        const QByteArray u = sql.toUtf8();
+        if (sqlite3_prepare_v3(db, u.constData(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            return -2;
         }
     }
     qint64 v = -2;
-    if (versionStmt_) {
-        if (sqlite3_step(versionStmt_) == SQLITE_ROW) v = sqlite3_column_int64(versionStmt_, 0);
-        sqlite3_reset(versionStmt_);
-    }
-    if (schemasLoaded_ && v == schemaVersion_) return;
+    if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int64(st, 0);
+    sqlite3_reset(st);
+    return v;
+}
+} // namespace
+
+void Container::loadSchemas() const
+{
+    // The cached catalogue holds while neither the file's schema nor its data changed.
+    if (schemasLoaded_ && trusted_) return;
+    const qint64 v = pragmaValue(db_, versionStmt_, QStringLiteral("PRAGMA %1.schema_version").arg(quoteId(schema_)));
+    const qint64 d = pragmaValue(db_, dataVersionStmt_, QStringLiteral("PRAGMA %1.data_version").arg(quoteId(schema_)));
+    if (schemasLoaded_ && v == schemaVersion_ && d == dataVersion_) return;
     schemas_.clear();
+    stored_.clear();
+    tagged_.clear();
+    pending_.clear();
     sql::Statement st(db_, QStringLiteral("SELECT tbl, name, type, width, decimals, nullable, nocp, caption, defa, "
                                           "rule, err FROM %1 ORDER BY tbl, pos")
                                .arg(q(QStringLiteral("_qv_fields"))));
@@ -131,7 +146,15 @@ void Container::loadSchemas() const
         f.ruleError = st.columnText(10);
         schemas_[tableKey(st.columnText(0))].append(f);
     }
+    sql::Statement tables(db_, QStringLiteral("SELECT substr(name, 4) FROM %1 WHERE type='table' AND name LIKE '\\_t\\_%' ESCAPE '\\'")
+                                   .arg(q(QStringLiteral("sqlite_master"))));
+    while (tables.ok() && tables.step() == SQLITE_ROW) stored_.insert(tableKey(tables.columnText(0)));
+    sql::Statement tags(db_, QStringLiteral("SELECT DISTINCT tbl FROM %1").arg(q(QStringLiteral("_qv_tags"))));
+    while (tags.ok() && tags.step() == SQLITE_ROW) tagged_.insert(tableKey(tags.columnText(0)));
+    sql::Statement pend(db_, QStringLiteral("SELECT name FROM %1 WHERE pending <> 0").arg(q(QStringLiteral("_qv_tables"))));
+    while (pend.ok() && pend.step() == SQLITE_ROW) pending_.insert(tableKey(pend.columnText(0)));
     schemaVersion_ = v;
+    dataVersion_ = d;
     schemasLoaded_ = true;
 }
 
@@ -421,9 +444,8 @@ bool Container::dropTags(const QString& table)
 
 bool Container::hasTags(const QString& table) const
 {
-    sql::Statement st(db_, QStringLiteral("SELECT 1 FROM %1 WHERE tbl = ?1 LIMIT 1").arg(q(QStringLiteral("_qv_tags"))));
-    st.bindText(1, table.trimmed());
-    return st.ok() && st.step() == SQLITE_ROW;
+    loadSchemas();
+    return tagged_.contains(tableKey(table));
 }
 
 QVector<IndexTag> Container::tags(const QString& table) const
@@ -524,14 +546,14 @@ bool Container::setPending(const QString& table, bool pending)
     st.bindInt(2, pending);
     const bool ok = st.exec();
     if (!ok) error_ = st.error();
+    invalidate();
     return ok;
 }
 
 bool Container::pending(const QString& table) const
 {
-    sql::Statement st(db_, QStringLiteral("SELECT pending FROM %1 WHERE name = ?1").arg(q(QStringLiteral("_qv_tables"))));
-    st.bindText(1, table.trimmed());
-    return st.ok() && st.step() == SQLITE_ROW && st.columnInt(0) != 0;
+    loadSchemas();
+    return pending_.contains(tableKey(table));
 }
 
 QString Container::meta(const QString& key) const

@@ -10,6 +10,7 @@
 #include "engine/Schema.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -84,6 +85,9 @@ public:
 
     // Forget cached definitions (after another connection changed the file).
     void invalidate() const;
+    // While trusted, the cached definitions are used without asking the file whether another
+    // connection changed it (the opener's run, which invalidates after its own upgrades).
+    void setTrusted(bool trusted) const { trusted_ = trusted; }
 
 private:
     bool exec(const QString& sql) const;
@@ -97,9 +101,15 @@ private:
     bool free_;
     mutable QString error_;
     mutable bool schemasLoaded_ = false;
+    mutable bool trusted_ = false;
     mutable QHash<QString, Schema> schemas_; // by upper-cased table name
     mutable qint64 schemaVersion_ = -1;
+    mutable qint64 dataVersion_ = -1;
+    mutable QSet<QString> stored_;  // stored tables, upper-cased
+    mutable QSet<QString> tagged_;  // tables with index tags
+    mutable QSet<QString> pending_; // tables whose upgrade is pending
     mutable sqlite3_stmt* versionStmt_ = nullptr;
+    mutable sqlite3_stmt* dataVersionStmt_ = nullptr;
 };
 
 // Exclusive use of one file: its own connection holding an exclusive transaction, taken

@@ -327,3 +327,18 @@ TEST_F(EngineTest, WritesThroughTheViewKeepTheDeletionRule)
     session.setShowDeleted(true);
     EXPECT_EQ(session.scalar("SELECT Name FROM People WHERE Id = 1", {}, &ok).toString(), "А");
 }
+
+TEST_F(EngineTest, WholeRowsAppendInOneGo)
+{
+    Alias* a = people({"А"});
+    QVector<QVector<Value>> rows;
+    for (int i = 2; i <= 4; ++i)
+        rows.append({Value::integer(i), Value::text(QString("N%1").arg(i)), Value::date(QDate()), Value::number(i),
+                     Value::logical(false), Value::text("")});
+    ASSERT_TRUE(a->appendRows(rows)) << a->lastError().toStdString();
+    EXPECT_EQ(a->recCount(), 4);
+    EXPECT_EQ(a->field("Name").toString(), "N4"); // on the last row
+    QVector<QVector<Value>> bad{{Value::integer(9)}};
+    EXPECT_FALSE(a->appendRows(bad)); // a short row is refused and nothing is kept
+    EXPECT_EQ(a->recCount(), 4);
+}

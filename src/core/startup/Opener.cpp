@@ -143,6 +143,10 @@ void opentable::exclusive(bool on)
     if (view_) view_->showExclusive(on);
 }
 
+namespace {
+Globals& g0() { return globals(); }
+} // namespace
+
 void opentable::Activate()
 {
     if (CountZapusk != 0) return;
@@ -158,6 +162,8 @@ void opentable::Activate()
     CreateDir();
     Start();
     SetProp();
+    for (const QString& db : {QStringLiteral("Public"), g0().pcBriefName})
+        if (engine::Container* c = s.container(db)) c->setTrusted(false);
     // 5. Tables of another code page.
     if (!PCError.isEmpty())
         ui().message(QStringLiteral("Текущая кодировка : ") + QString::number(kCurrentCodePage) + QLatin1Char('\n') + PCError,
@@ -326,8 +332,17 @@ bool opentable::Start()
         if (!s.createFreeTable(list, listArhSchema(), &err)) absorb(QStringLiteral("ListArh"), err);
     }
     if (!s.useFree(list, QStringLiteral("ListArh"))) absorb(QStringLiteral("ListArh"), s.lastError());
+    listArhRows_.clear();
     OpenDataBase(QStringLiteral("Public"));
     OpenDataBase(g.pcBriefName);
+    imageDir_.clear();
+    if (engine::Alias* rows = s.alias(QStringLiteral("ListArh")); rows && !listArhRows_.isEmpty()) {
+        s.begin();
+        for (const auto& row : std::as_const(listArhRows_))
+            if (!rows->append(row)) absorb(QStringLiteral("ListArh"), rows->lastError());
+        if (!s.commitTransaction()) absorb(QStringLiteral("ListArh"), s.lastError());
+    }
+    listArhRows_.clear();
     for (const QString& other : OtherDataBase.split(QLatin1Char(','), Qt::SkipEmptyParts))
         OpenOtherDataBase(other.trimmed());
     return true;
@@ -337,6 +352,8 @@ bool opentable::OpenDataBase(const QString& db)
 {
     const QString folder = imageFolder(db);
     if (!QFileInfo(folder).isDir()) return false;
+    imageDir_ = folder;
+    imageFiles_.clear();
     struct Entry {
         QString name;
         QDateTime changed;
@@ -348,6 +365,7 @@ bool opentable::OpenDataBase(const QString& db)
         QDateTime t = fi.lastModified();
         t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
         images.append({fi.fileName().toUpper(), t});
+        imageFiles_.insert(fi.fileName().toUpper(), fi.fileName());
     }
     QDate newestDate;
     QString newestTime;
@@ -407,23 +425,31 @@ void opentable::CreateDataBase(const QString& db, bool upgradeIndex)
 {
     engine::Session& s = session();
     const QString path = FullNameFile(db, db, QString(), QString(), QStringLiteral(".db"));
-    if (!onlyOpen()) {
-        if (!QFileInfo::exists(path)) {
-            QString err;
-            if (!engine::Session::createContainerFile(path, &err)) absorb(QStringLiteral("container ") + db, err);
-        } else {
-            QString err;
-            if (auto ex = engine::ExclusiveUse::tryAcquire(path, 200, &err)) {
-                engine::Container& c = ex->container();
-                if (upgradeIndex)
-                    for (const QString& t : c.tables()) c.dropTags(t);
-                c.pruneMissing();
-                if (!ex->commit()) absorb(QStringLiteral("container ") + db, QStringLiteral("commit failed"));
-            }
-            // In use elsewhere: neither pruned nor stripped of its indexes.
-        }
+    const bool existed = QFileInfo::exists(path);
+    if (!onlyOpen() && !existed) {
+        QString err;
+        if (!engine::Session::createContainerFile(path, &err)) absorb(QStringLiteral("container ") + db, err);
     }
-    if (!s.openContainer(path, db)) absorb(QStringLiteral("container ") + db, s.lastError());
+    engine::Container* c = s.openContainer(path, db);
+    if (!c) return absorb(QStringLiteral("container ") + db, s.lastError());
+    c->setTrusted(true);
+    if (onlyOpen() || !existed) return;
+    // Indexes dropped for an upgrade, and entries of tables whose data is gone, need the
+    // container for exclusive use; a container in use elsewhere is left as it is.
+    bool prune = false;
+    for (const QString& t : c->tables()) prune = prune || !c->hasTable(t);
+    if (!upgradeIndex && !prune) return;
+    QString err;
+    if (auto ex = engine::ExclusiveUse::tryAcquire(path, 200, &err)) {
+        engine::Container& x = ex->container();
+        if (upgradeIndex)
+            for (const QString& t : x.tables()) x.dropTags(t);
+        x.pruneMissing();
+        if (!ex->commit()) absorb(QStringLiteral("container ") + db, QStringLiteral("commit failed"));
+        c->invalidate();
+    } else {
+        absorb(QStringLiteral("container ") + db + QStringLiteral(": exclusive use"), err);
+    }
 }
 
 bool opentable::OpenOtherDataBase(const QString& db)
@@ -447,6 +473,13 @@ bool opentable::OpenOtherDataBase(const QString& db)
         else absorb(QStringLiteral("open ") + table, s.lastError());
     }
     return true;
+}
+
+QString opentable::imagePath(const QString& db, const QString& imageName) const
+{
+    auto it = imageFiles_.constFind(imageName.toUpper());
+    if (!imageDir_.isEmpty() && it != imageFiles_.constEnd()) return imageDir_ + QLatin1Char('/') + *it;
+    return resolveCase(imageFolder(db) + QLatin1Char('/') + imageName);
 }
 
 bool opentable::openImage(const QString& path)
@@ -503,8 +536,7 @@ bool opentable::OpenTable(const QString& imageName, const QString& db, bool chk)
         absorb(QStringLiteral("open ") + table, QStringLiteral("no container ") + db);
         return true;
     }
-    const QString imagePath = resolveCase(imageFolder(db) + QLatin1Char('/') + imageName);
-    if (!openImage(imagePath)) return true;
+    if (!openImage(imagePath(db, imageName))) return true;
     // A table without its index tags, or whose upgrade is still pending, is compared.
     const bool exists = c->hasTable(table);
     const bool reindex = exists && !c->hasTags(table);
@@ -569,13 +601,13 @@ bool opentable::OpenTable(const QString& imageName, const QString& db, bool chk)
     if (italon_->codePage() != kCurrentCodePage)
         PCError += QStringLiteral("\n\"%1\": %2").arg(alias).arg(italon_->codePage());
     if (a) a->setBuffering(engine::Buffering::OptimisticRow);
-    if (engine::Alias* list = s.alias(QStringLiteral("ListArh"))) {
-        list->append({{QStringLiteral("Base"), Value::text(db)},
-                      {QStringLiteral("Dbf"), Value::text(FullNameFile(table, db))},
-                      {QStringLiteral("File"), Value::text(table.toUpper())},
-                      {QStringLiteral("Alias"), Value::text(alias)},
-                      {QStringLiteral("Saldo"), Value::logical(saldo)}});
-    }
+    if (s.alias(QStringLiteral("ListArh")))
+        listArhRows_.append({{QStringLiteral("Base"), Value::text(db)},
+                             {QStringLiteral("Dbf"), Value::text(QFileInfo(c->path()).path() + QLatin1Char('/') + table +
+                                                                 QStringLiteral(".dbf"))},
+                             {QStringLiteral("File"), Value::text(table.toUpper())},
+                             {QStringLiteral("Alias"), Value::text(alias)},
+                             {QStringLiteral("Saldo"), Value::logical(saldo)}});
     italon_.reset();
     return true;
 }
@@ -586,7 +618,7 @@ bool opentable::OnlyOpen(const QString& imageName, const QString& db)
     show(QStringLiteral(" Открывается:  ") + imageName + QStringLiteral("..."));
     QString table = imageName;
     if (table.endsWith(QStringLiteral(".DBF"), Qt::CaseInsensitive)) table.chop(4);
-    if (!openImage(resolveCase(imageFolder(db) + QLatin1Char('/') + imageName))) return true;
+    if (!openImage(imagePath(db, imageName))) return true;
     Image(table);
     engine::dbf::DbfRow first;
     italon_->read(0, first);
@@ -616,22 +648,32 @@ void opentable::Image(const QString& table)
         img = s.createCursor(QStringLiteral("Image"), sch);
         if (!img) return absorb(QStringLiteral("Image"), s.lastError());
     }
+    // The image's columns in the order of Image's, read straight into its rows.
     const auto& fields = italon_->fields();
+    const engine::Schema& target = img->schema();
+    QVector<int> from(target.size(), -1);
+    for (int i = 0; i < fields.size(); ++i) {
+        const int t = target.indexOf(fields.at(i).name);
+        if (t > 0) from[t] = i; // a column Image lacks is dropped
+    }
     engine::dbf::DbfRow row;
-    s.begin();
+    QVector<QVector<Value>> rows;
+    rows.reserve(int(italon_->recordCount()));
     for (qint64 r = 0; r < italon_->recordCount(); ++r) {
         bool deleted = false;
         if (!italon_->read(r, row, &deleted)) break;
-        QVector<QPair<QString, Value>> values{{QStringLiteral("NameTable"), Value::text(table.toUpper())}};
-        for (int i = 0; i < fields.size() && i < row.size(); ++i) {
-            const engine::Field* target = img->schema().find(fields.at(i).name);
-            if (!target) continue; // a column Image lacks is dropped
+        QVector<Value> values(target.size());
+        values[0] = Value::text(table.toUpper());
+        for (int t = 1; t < target.size(); ++t) {
+            const engine::Field& f = target.at(t);
             Value v;
-            if (target->coerce(valueOf(row.at(i), target->type), &v)) values.append({target->name, v});
+            if (from[t] < 0 || from[t] >= row.size() || !f.coerce(valueOf(row.at(from[t]), f.type), &v))
+                v = f.nullable ? Value() : Value::emptyOf(f.type);
+            values[t] = v;
         }
-        img->append(values);
+        rows.append(std::move(values));
     }
-    s.commitTransaction();
+    if (!img->appendRows(rows)) absorb(QStringLiteral("Image"), img->lastError());
 }
 
 void opentable::createIdDbf()

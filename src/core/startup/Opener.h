@@ -6,6 +6,9 @@
 // written to the developer log TEMP/opener.log.
 #include "engine/Schema.h"
 
+#include <QHash>
+#include <QVector>
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -72,6 +75,7 @@ private:
     void show(const QString& text);
     void exclusive(bool on);
     bool openImage(const QString& path);
+    QString imagePath(const QString& db, const QString& imageName) const;
     engine::Schema imageSchema() const;
     void buildFontList();
     void createIdDbf();
@@ -83,6 +87,9 @@ private:
     std::unique_ptr<engine::dbf::DbfTable> italon_; // the image being processed
     QString italonPath_;
     bool refused_ = false; // an upgrade of this database could not get exclusive use
+    QString imageDir_;     // the image folder of the database being opened
+    QHash<QString, QString> imageFiles_; // upper-cased image file name -> the name on disk
+    QVector<QVector<QPair<QString, engine::Value>>> listArhRows_; // written at the end of Start
 };
 
 } // namespace core
