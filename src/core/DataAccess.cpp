@@ -241,7 +241,7 @@ Assignment assignment(const Field& f, const Value& raw, ServerKind kind, const F
         }
     }
     // Locally the value is made fit for the target's column (a date-time keeps its time there).
-    if (kind == ServerKind::Local && target && a.bound && !raw.isNull()) {
+    if (kind == ServerKind::Local && target && a.bound && !a.value.isNull()) {
         Value fitted;
         if (target->coerce(f.type == FieldType::DateTime ? raw : a.value, &fitted)) a.value = fitted;
     }

@@ -208,7 +208,8 @@ bool namesSecret(const QString& text) { return secretWord().match(text).hasMatch
 QString redactSecrets(const QString& text, bool quotedAlso)
 {
     static const QRegularExpression argon(QStringLiteral("\\$argon2[^\\s'\"\\]]*"));
-    static const QRegularExpression connection(QStringLiteral("\\b(PWD|PASSWORD)(\\s*=\\s*)(\\{[^}]*\\}|[^;'\"\\s]*)"),
+    // A connection string's password: the key at the start or after a ";", its value up to the next ";".
+    static const QRegularExpression connection(QStringLiteral("(^|;)(\\s*(?:PWD|PASSWORD)\\s*=\\s*)(\\{[^}]*\\}|[^;]*)"),
                                                QRegularExpression::CaseInsensitiveOption);
     QString out = text;
     out.replace(argon, kRedacted);
