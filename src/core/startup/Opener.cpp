@@ -666,9 +666,15 @@ void opentable::Image(const QString& table)
         values[0] = Value::text(table.toUpper());
         for (int t = 1; t < target.size(); ++t) {
             const engine::Field& f = target.at(t);
-            Value v;
-            if (from[t] < 0 || from[t] >= row.size() || !f.coerce(valueOf(row.at(from[t]), f.type), &v))
-                v = f.nullable ? Value() : Value::emptyOf(f.type);
+            const int i = from[t];
+            if (i < 0 || i >= row.size()) continue; // stays null
+            Value v = valueOf(row.at(i), f.type);
+            // The codec gives each column in its own type; only a column of another type or a
+            // text wider than Image's column needs fitting.
+            const bool fits = fields.at(i).type == engine::letterOf(f.type) &&
+                              !(v.kind() == Value::Kind::Text && f.type == FieldType::Character &&
+                                v.toString().size() > f.width);
+            if (!fits && !f.coerce(Value(v), &v)) v = Value();
             values[t] = v;
         }
         rows.append(std::move(values));
