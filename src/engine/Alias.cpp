@@ -240,29 +240,20 @@ bool Alias::beforeMove()
     return true;
 }
 
-bool Alias::goTop()
+bool Alias::goEdge(bool top)
 {
     if (!beforeMove()) return false;
     std::deque<Row> rows;
-    if (!fetch(true, true, blockSize(false), QString(), {}, &rows)) return false;
-    if (!moveTo(rows, true)) {
+    if (!fetch(top, true, blockSize(false), QString(), {}, &rows)) return false;
+    if (!moveTo(rows, top)) {
         setEof();
-        bof_ = true;
+        bof_ = true; // an empty table is at both ends
     }
     return true;
 }
 
-bool Alias::goBottom()
-{
-    if (!beforeMove()) return false;
-    std::deque<Row> rows;
-    if (!fetch(false, true, blockSize(false), QString(), {}, &rows)) return false;
-    if (!moveTo(rows, false)) {
-        setEof();
-        bof_ = true;
-    }
-    return true;
-}
+bool Alias::goTop() { return goEdge(true); }
+bool Alias::goBottom() { return goEdge(false); }
 
 bool Alias::skip(qint64 n)
 {
@@ -723,10 +714,8 @@ bool Alias::append(const QVector<QPair<QString, Value>>& values)
     return true;
 }
 
-bool Alias::appendRows(const QVector<QVector<Value>>& rows)
+const QString& Alias::insertSql()
 {
-    if (!beforeMove()) return false;
-    if (rows.isEmpty()) return true;
     if (insertSql_.isEmpty()) {
         QStringList cols{QStringLiteral("_deleted")}, marks{QStringLiteral("?")};
         for (const Field& f : schema_.fields()) {
@@ -736,8 +725,15 @@ bool Alias::appendRows(const QVector<QVector<Value>>& rows)
         insertSql_ = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
                          .arg(container_->storageName(table_), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     }
+    return insertSql_;
+}
+
+bool Alias::appendRows(const QVector<QVector<Value>>& rows)
+{
+    if (!beforeMove()) return false;
+    if (rows.isEmpty()) return true;
     if (!s_->begin()) return false;
-    sqlite3_stmt* st = s_->cached(insertSql_);
+    sqlite3_stmt* st = s_->cached(insertSql());
     bool ok = st != nullptr;
     for (int r = 0; ok && r < rows.size(); ++r) {
         const QVector<Value>& row = rows.at(r);
@@ -800,17 +796,7 @@ CommitResult Alias::commit(bool force)
     Pending& p = *pending_;
     sqlite3* db = s_->db();
     if (p.isNew) {
-        if (insertSql_.isEmpty()) {
-            QStringList cols{QStringLiteral("_deleted")}, marks{QStringLiteral("?")};
-            for (const Field& f : schema_.fields()) {
-                cols << quoteId(f.name);
-                marks << QStringLiteral("?");
-            }
-            insertSql_ = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                             .arg(container_->storageName(table_), cols.join(QStringLiteral(", ")),
-                                  marks.join(QStringLiteral(", ")));
-        }
-        sqlite3_stmt* st = s_->cached(insertSql_);
+        sqlite3_stmt* st = s_->cached(insertSql());
         if (!st) {
             error_ = s_->lastError();
             return CommitResult::Failed;

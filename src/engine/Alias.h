@@ -121,6 +121,8 @@ private:
     };
 
     bool beforeMove();
+    bool goEdge(bool top);
+    const QString& insertSql(); // every column, for a whole new row
     // Reads up to `limit` rows after (or before) the current row in the current order, or from
     // the top (bottom) when fromEdge, that also meet `extra`.
     bool fetch(bool forward, bool fromEdge, int limit, const QString& extra, const QVector<Value>& extraParams,

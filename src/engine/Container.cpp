@@ -235,26 +235,7 @@ bool Container::createTable(const QString& table, const Schema& schema, const QS
     }
     if (ok) {
         exec(QStringLiteral("DELETE FROM %1 WHERE tbl = %2").arg(q(QStringLiteral("_qv_fields")), quoteText(t)));
-        sql::Statement ins(db_, QStringLiteral("INSERT INTO %1(tbl, pos, name, type, width, decimals, nullable, nocp, "
-                                               "caption, defa, rule, err) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)")
-                                    .arg(q(QStringLiteral("_qv_fields"))));
-        for (int i = 0; ok && i < schema.size(); ++i) {
-            const Field& f = schema.at(i);
-            ins.bindText(1, t);
-            ins.bindInt(2, i + 1);
-            ins.bindText(3, f.name);
-            ins.bindText(4, QString(QChar(letterOf(f.type))));
-            ins.bindInt(5, f.width);
-            ins.bindInt(6, f.decimals);
-            ins.bindInt(7, f.nullable);
-            ins.bindInt(8, f.noCodePage);
-            ins.bindText(9, f.caption);
-            ins.bindText(10, f.defaultExpr);
-            ins.bindText(11, f.rule);
-            ins.bindText(12, f.ruleError);
-            ok = ins.exec();
-            if (!ok) error_ = ins.error();
-        }
+        for (int i = 0; ok && i < schema.size(); ++i) ok = insertField(t, i + 1, schema.at(i));
     }
     if (ok) ok = exec(QStringLiteral("RELEASE qv_create"));
     if (!ok) {
@@ -263,6 +244,28 @@ bool Container::createTable(const QString& table, const Schema& schema, const QS
         error_ = err;
     }
     invalidate();
+    return ok;
+}
+
+bool Container::insertField(const QString& table, int pos, const Field& f)
+{
+    sql::Statement ins(db_, QStringLiteral("INSERT INTO %1(tbl, pos, name, type, width, decimals, nullable, nocp, "
+                                           "caption, defa, rule, err) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)")
+                                .arg(q(QStringLiteral("_qv_fields"))));
+    ins.bindText(1, table);
+    ins.bindInt(2, pos);
+    ins.bindText(3, f.name);
+    ins.bindText(4, QString(QChar(letterOf(f.type))));
+    ins.bindInt(5, f.width);
+    ins.bindInt(6, f.decimals);
+    ins.bindInt(7, f.nullable);
+    ins.bindInt(8, f.noCodePage);
+    ins.bindText(9, f.caption);
+    ins.bindText(10, f.defaultExpr);
+    ins.bindText(11, f.rule);
+    ins.bindText(12, f.ruleError);
+    const bool ok = ins.exec();
+    if (!ok) error_ = ins.error();
     return ok;
 }
 
@@ -280,25 +283,7 @@ bool Container::addColumn(const QString& table, const Field& field)
     }
     if (!exec(QStringLiteral("SAVEPOINT qv_addcol"))) return false;
     bool ok = exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(storageName(t), field.sqlDefinition()));
-    if (ok) {
-        sql::Statement ins(db_, QStringLiteral("INSERT INTO %1(tbl, pos, name, type, width, decimals, nullable, nocp, "
-                                               "caption, defa, rule, err) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)")
-                                    .arg(q(QStringLiteral("_qv_fields"))));
-        ins.bindText(1, t);
-        ins.bindInt(2, s.size() + 1);
-        ins.bindText(3, field.name);
-        ins.bindText(4, QString(QChar(letterOf(field.type))));
-        ins.bindInt(5, field.width);
-        ins.bindInt(6, field.decimals);
-        ins.bindInt(7, field.nullable);
-        ins.bindInt(8, field.noCodePage);
-        ins.bindText(9, field.caption);
-        ins.bindText(10, field.defaultExpr);
-        ins.bindText(11, field.rule);
-        ins.bindText(12, field.ruleError);
-        ok = ins.exec();
-        if (!ok) error_ = ins.error();
-    }
+    if (ok) ok = insertField(t, s.size() + 1, field);
     if (ok) {
         s.append(field);
         ok = rebuildView(t, s);

@@ -91,6 +91,7 @@ public:
 
 private:
     bool exec(const QString& sql) const;
+    bool insertField(const QString& table, int pos, const Field& f); // a catalogue row
     bool rebuildView(const QString& table, const Schema& schema);
     void loadSchemas() const;
     QString q(const QString& object) const; // "schema"."object"
