@@ -280,20 +280,21 @@ void Session::closeAll()
 
 Session::SelectGuard::~SelectGuard() { s_.select(name_); }
 
-Alias* Session::createCursor(const QString& name, const Schema& schema)
+bool Session::makeCursorTable(const QString& n, const Schema& schema)
 {
-    const QString n = name.trimmed();
-    if (n.isEmpty()) {
-        error_ = QStringLiteral("cursor without a name");
-        return nullptr;
-    }
+    // A cursor of the same name is replaced.
     if (alias(n)) close(n);
     clearStatements();
     if (main_->hasTable(n)) main_->dropTable(n);
     if (!main_->createTable(n, schema)) {
         error_ = main_->lastError();
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+Alias* Session::openCursor(const QString& n)
+{
     auto a = std::make_unique<Alias>(this, n, main_.get(), n, true);
     Alias* raw = a.get();
     aliases_[key(n)] = std::move(a);
@@ -301,6 +302,17 @@ Alias* Session::createCursor(const QString& name, const Schema& schema)
     bump();
     raw->goTop();
     return raw;
+}
+
+Alias* Session::createCursor(const QString& name, const Schema& schema)
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty()) {
+        error_ = QStringLiteral("cursor without a name");
+        return nullptr;
+    }
+    if (!makeCursorTable(n, schema)) return nullptr;
+    return openCursor(n);
 }
 
 namespace {
@@ -382,13 +394,7 @@ Alias* Session::query(const QString& sqlText, const QString& name, const QVector
             schema.append(f);
         }
     }
-    if (alias(n)) close(n);
-    clearStatements();
-    if (main_->hasTable(n)) main_->dropTable(n);
-    if (!main_->createTable(n, schema)) {
-        error_ = main_->lastError();
-        return nullptr;
-    }
+    if (!makeCursorTable(n, schema)) return nullptr;
     QStringList cols;
     for (const Field& f : schema.fields()) cols << quoteId(f.name);
     {
@@ -441,13 +447,7 @@ Alias* Session::query(const QString& sqlText, const QString& name, const QVector
         }
         main_->invalidate();
     }
-    auto a = std::make_unique<Alias>(this, n, main_.get(), n, true);
-    Alias* raw = a.get();
-    aliases_[key(n)] = std::move(a);
-    selected_ = raw;
-    bump();
-    raw->goTop();
-    return raw;
+    return openCursor(n);
 }
 
 bool Session::execute(const QString& sqlText, const QVector<Value>& params)

@@ -109,6 +109,8 @@ private:
     void clearStatements();
     QString uniqueSchema(const QString& base) const;
     void forget(Alias* a);
+    bool makeCursorTable(const QString& name, const Schema& schema);
+    Alias* openCursor(const QString& name);
 
     sqlite3* db_ = nullptr;
     QString error_;
