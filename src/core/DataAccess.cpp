@@ -28,11 +28,15 @@ const QString kFilterView = QStringLiteral("FilterView");
 const QString kGetFieldCursor = QStringLiteral("tmpFrom");
 
 // Columns SQLUpdate never assigns: the key, the audit columns and the mark column.
-const QSet<QString> kNotAssigned{QStringLiteral("ID"),       QStringLiteral("LOGINADD"), QStringLiteral("LOGINEDIT"),
-                                 QStringLiteral("DATEADD"),  QStringLiteral("DATEEDIT"), QStringLiteral("REMOVED"),
-                                 QStringLiteral("REMVED"),   QStringLiteral("GRIDFORECOLOR")};
+const QSet<QString> kNotAssigned{QStringLiteral("ID"),        QStringLiteral("LOGINADD"),
+                                 QStringLiteral("LOGINEDIT"), QStringLiteral("DATEADD"),
+                                 QStringLiteral("DATEEDIT"),  QStringLiteral("REMOVED"),
+                                 QStringLiteral("REMVED"),    QStringLiteral("GRIDFORECOLOR")};
 
-bool isServer(ServerKind k) { return k == ServerKind::Oracle || k == ServerKind::MySQL; }
+bool isServer(ServerKind k)
+{
+    return k == ServerKind::Oracle || k == ServerKind::MySQL;
+}
 
 // True when the text, leading blanks aside, begins with these words (letter case ignored).
 bool beginsWithWords(const QString& text, const QString& pattern)
@@ -40,9 +44,10 @@ bool beginsWithWords(const QString& text, const QString& pattern)
     static QHash<QString, QRegularExpression> cache;
     auto it = cache.find(pattern);
     if (it == cache.end())
-        it = cache.insert(pattern, QRegularExpression(QStringLiteral("^\\s*") + pattern + QStringLiteral("(?![\\w])"),
-                                                      QRegularExpression::CaseInsensitiveOption |
-                                                          QRegularExpression::UseUnicodePropertiesOption));
+        it = cache.insert(pattern,
+                          QRegularExpression(QStringLiteral("^\\s*") + pattern + QStringLiteral("(?![\\w])"),
+                                             QRegularExpression::CaseInsensitiveOption |
+                                                 QRegularExpression::UseUnicodePropertiesOption));
     return it->match(text).hasMatch();
 }
 
@@ -85,7 +90,10 @@ QString ownerTable(const QString& table)
     return t.contains(QLatin1Char('!')) ? withOwner(t) : globals().pcOwner.trimmed() + t;
 }
 
-QString localName(const QString& table) { return QString(table).remove(QLatin1Char('!')).trimmed(); }
+QString localName(const QString& table)
+{
+    return QString(table).remove(QLatin1Char('!')).trimmed();
+}
 
 // A refused local change: its notice, the target's pending change reverted.
 bool refuse(const QString& refusal, const QString& alias)
@@ -212,8 +220,9 @@ bool select(const QString& field, const QString& table, const QString& filter, c
 }
 
 // A value of the cursor's row as SQLUpdate writes it, and the statement text that takes it.
-struct Assignment {
-    QString text;  // "Name = ?" or "Born = Null"
+struct Assignment
+{
+    QString text; // "Name = ?" or "Born = Null"
     bool bound = true;
     Value value;
 };
@@ -304,11 +313,13 @@ QStringList columnFilterTerms(const QString& ltcTable)
     Alias* fv = s.alias(kFilterView);
     if (!fv || !fv->has(QStringLiteral("view")) || !fv->has(QStringLiteral("term"))) return terms;
     engine::sql::Statement st(
-        s.db(), QStringLiteral("SELECT term FROM %1 WHERE (_deleted = 0 OR qv_showdel()) AND upper(trim(\"view\")) = "
-                               "upper(?1) AND term IS NOT NULL AND NOT empty(term) ORDER BY rowid")
-                    .arg(fv->container()->storageName(fv->tableName())));
+        s.db(),
+        QStringLiteral("SELECT term FROM %1 WHERE (_deleted = 0 OR qv_showdel()) AND upper(trim(\"view\")) = "
+                       "upper(?1) AND term IS NOT NULL AND NOT empty(term) ORDER BY rowid")
+            .arg(fv->container()->storageName(fv->tableName())));
     st.bindText(1, localName(ltcTable));
-    while (st.ok() && st.step() == SQLITE_ROW) terms << st.columnText(0).trimmed();
+    while (st.ok() && st.step() == SQLITE_ROW)
+        terms << st.columnText(0).trimmed();
     return terms;
 }
 
@@ -329,20 +340,21 @@ SelectStatement buildSelect(const QString& ltcField, const QString& ltcTable, co
         QStringList parts;
         if (!filter.trimmed().isEmpty() && !conditionOf(filter).isEmpty())
             parts << QLatin1Char('(') + conditionOf(filter) + QLatin1Char(')');
-        for (const QString& t : terms) parts << QLatin1Char('(') + t + QLatin1Char(')');
+        for (const QString& t : terms)
+            parts << QLatin1Char('(') + t + QLatin1Char(')');
         where = QStringLiteral("Where ") + parts.join(QStringLiteral(" And "));
     }
     const QString table = withOwner(ltcTable).trimmed();
-    const QString columns = server ? fields
-                                   : fields + QStringLiteral(", %1 AS %2").arg(kGridForeColorWhite).arg(kGridForeColor);
+    const QString columns =
+        server ? fields : fields + QStringLiteral(", %1 AS %2").arg(kGridForeColorWhite).arg(kGridForeColor);
     if (!server && cursor.compare(table, Qt::CaseInsensitive) == 0) cursor = QLatin1Char('q') + cursor;
-    const QString sql = joinParts({QStringLiteral("Select"), ltcDistinct, columns, QStringLiteral("From"), table, where,
-                                   completeOrder(ltcOrder)});
+    const QString sql = joinParts({QStringLiteral("Select"), ltcDistinct, columns, QStringLiteral("From"),
+                                   table, where, completeOrder(ltcOrder)});
     return {sql, cursor};
 }
 
-bool SQLSelect(const QString& ltcField, const QString& ltcTable, const QString& ltcFilter, const QString& ltcOrder,
-               const QString& ltcNameCursor, const QString& ltcDistinct)
+bool SQLSelect(const QString& ltcField, const QString& ltcTable, const QString& ltcFilter,
+               const QString& ltcOrder, const QString& ltcNameCursor, const QString& ltcDistinct)
 {
     return select(ltcField, ltcTable, ltcFilter, ltcOrder, ltcNameCursor, ltcDistinct, {});
 }
@@ -350,7 +362,8 @@ bool SQLSelect(const QString& ltcField, const QString& ltcTable, const QString& 
 qint64 SQLInsert(const QString& ltcNameTable, const QString& ltcField, const QString& ltcValue)
 {
     const ServerKind kind = serverKind();
-    if (kind == ServerKind::Local) return NewRecord(localName(ltcNameTable), QString(), 0, ltcField, ltcValue);
+    if (kind == ServerKind::Local)
+        return NewRecord(localName(ltcNameTable), QString(), 0, ltcField, ltcValue);
     if (!isServer(kind)) return 0;
 
     const QStringList names = parseNameList(ltcField);
@@ -365,11 +378,13 @@ qint64 SQLInsert(const QString& ltcNameTable, const QString& ltcField, const QSt
                                .arg(ownerTable(ltcNameTable), columns.join(QStringLiteral(", ")),
                                     marks.join(QStringLiteral(", ")));
     if (!parseLiteralList(ltcValue, &values, &error) || values.size() != names.size()) {
-        SQLError(insert, error.isEmpty() ? QStringLiteral("Число значений не совпадает с числом полей") : error);
+        SQLError(insert,
+                 error.isEmpty() ? QStringLiteral("Число значений не совпадает с числом полей") : error);
         return 0;
     }
     if (kind == ServerKind::Oracle) {
-        const QString next = QStringLiteral("SELECT %1CREATEID.NEXTVAL FROM DUAL").arg(globals().pcOwner.trimmed());
+        const QString next =
+            QStringLiteral("SELECT %1CREATEID.NEXTVAL FROM DUAL").arg(globals().pcOwner.trimmed());
         ServerResult seq;
         if (!serverQuery(next, {}, &seq)) return 0;
         const qint64 key = seq.rows.isEmpty() ? 0 : seq.rows.first().value(0).toInt();
@@ -382,7 +397,8 @@ qint64 SQLInsert(const QString& ltcNameTable, const QString& ltcField, const QSt
     // MySQL: the server's counter row for the user and table, then the row with Id 0, which the
     // server numbers itself; its number is the key.
     const QString counter = QStringLiteral("INSERT INTO IdDbf (IdListUser, NameTable) VALUES (?, ?)");
-    if (!serverExecute(counter, {Value::integer(qint64(globals().pnIdListUser)), Value::text(localName(ltcNameTable))}))
+    if (!serverExecute(
+            counter, {Value::integer(qint64(globals().pnIdListUser)), Value::text(localName(ltcNameTable))}))
         return 0;
     if (!serverExecute(insert, QVector<Value>{Value::integer(0)} + values)) return 0;
     ServerResult last;
@@ -426,9 +442,9 @@ bool SQLUpdate(const QString& ltcTable, const QString& ltcTableUpdate)
         if (a.bound) params << a.value;
     }
     params << Value::integer(c->field(QStringLiteral("Id")).toInt());
-    const QString statement =
-        QStringLiteral("UPDATE %1 SET %2 WHERE Id = ?")
-            .arg(kind == ServerKind::Local ? localName(target) : ownerTable(target), sets.join(QStringLiteral(", ")));
+    const QString statement = QStringLiteral("UPDATE %1 SET %2 WHERE Id = ?")
+                                  .arg(kind == ServerKind::Local ? localName(target) : ownerTable(target),
+                                       sets.join(QStringLiteral(", ")));
     if (sets.isEmpty()) return true;
     if (kind == ServerKind::Oracle) return serverExecute(statement, params);
     const QString refusal = writeRefusal();
@@ -461,13 +477,17 @@ bool SQLDelete(const QString& ltcNameTable, const Value& ltnId, const QString& l
 Value SQLGetField(const QString& ltcAlias, const QString& ltcFieldReturn, const Value& ltValue,
                   const QString& ltcFieldSearch)
 {
-    const QString search = ltcFieldSearch.trimmed().isEmpty() ? QStringLiteral("Id") : ltcFieldSearch.trimmed();
-    const QString table = ltcAlias.contains(QLatin1Char('!')) ? ltcAlias : QLatin1Char('!') + ltcAlias.trimmed();
+    const QString search =
+        ltcFieldSearch.trimmed().isEmpty() ? QStringLiteral("Id") : ltcFieldSearch.trimmed();
+    const QString table =
+        ltcAlias.contains(QLatin1Char('!')) ? ltcAlias : QLatin1Char('!') + ltcAlias.trimmed();
     Value param = ltValue;
-    if (ltValue.isNumber()) param = Value::integer(qint64(std::llround(ltValue.toDouble())));
-    else if (ltValue.kind() == Value::Kind::Text) param = Value::text(unquoted(ltValue.toString()));
-    if (!select(ltcFieldReturn + QStringLiteral(" As Rezult"), table, search + QStringLiteral(" = ?"), QString(),
-                kGetFieldCursor, QString(), {param}))
+    if (ltValue.isNumber())
+        param = Value::integer(qint64(std::llround(ltValue.toDouble())));
+    else if (ltValue.kind() == Value::Kind::Text)
+        param = Value::text(unquoted(ltValue.toString()));
+    if (!select(ltcFieldReturn + QStringLiteral(" As Rezult"), table, search + QStringLiteral(" = ?"),
+                QString(), kGetFieldCursor, QString(), {param}))
         return Value();
     Session& s = session();
     auto guard = s.guard();

@@ -53,15 +53,15 @@ inline bool SQLDelete(const QString& ltcNameTable, qint64 ltnId, const QString& 
 // matches, null when the query fails. The value is bound as a parameter: a number by its
 // whole-number digits, a text as it is (a text given as a quoted literal, 'like this', is taken
 // for the value between the quotes).
-engine::Value SQLGetField(const QString& ltcAlias, const QString& ltcFieldReturn, const engine::Value& ltValue,
-                          const QString& ltcFieldSearch = QString());
+engine::Value SQLGetField(const QString& ltcAlias, const QString& ltcFieldReturn,
+                          const engine::Value& ltValue, const QString& ltcFieldSearch = QString());
 inline engine::Value SQLGetField(const QString& ltcAlias, const QString& ltcFieldReturn, qint64 ltValue,
                                  const QString& ltcFieldSearch = QString())
 {
     return SQLGetField(ltcAlias, ltcFieldReturn, engine::Value::integer(ltValue), ltcFieldSearch);
 }
-inline engine::Value SQLGetField(const QString& ltcAlias, const QString& ltcFieldReturn, const QString& ltValue,
-                                 const QString& ltcFieldSearch = QString())
+inline engine::Value SQLGetField(const QString& ltcAlias, const QString& ltcFieldReturn,
+                                 const QString& ltValue, const QString& ltcFieldSearch = QString())
 {
     return SQLGetField(ltcAlias, ltcFieldReturn, engine::Value::text(ltValue), ltcFieldSearch);
 }
@@ -69,12 +69,14 @@ inline engine::Value SQLGetField(const QString& ltcAlias, const QString& ltcFiel
 // --- The pieces SQLSelect puts together, for tests and for the server back end ---
 
 // The statement SQLSelect runs and the cursor it fills, for the back end `pcServer` names.
-struct SelectStatement {
+struct SelectStatement
+{
     QString sql;
     QString cursor;
 };
 SelectStatement buildSelect(const QString& ltcField, const QString& ltcTable, const QString& ltcFilter,
-                            const QString& ltcOrder, const QString& ltcNameCursor, const QString& ltcDistinct);
+                            const QString& ltcOrder, const QString& ltcNameCursor,
+                            const QString& ltcDistinct);
 // "Where " put in front of a condition that does not begin with the word Where; empty stays empty.
 QString completeWhere(const QString& condition);
 // "Order By " put in front of an order that does not begin with those words; empty stays empty.

@@ -19,14 +19,21 @@ namespace {
 const QString kCounterAlias = QStringLiteral("IdDbf");
 const QString kTablesListAlias = QStringLiteral("ListArh");
 
-QString storageOf(const Alias& a) { return a.container()->storageName(a.tableName()); }
-QString viewOf(const Alias& a) { return a.container()->viewName(a.tableName()); }
+QString storageOf(const Alias& a)
+{
+    return a.container()->storageName(a.tableName());
+}
+QString viewOf(const Alias& a)
+{
+    return a.container()->viewName(a.tableName());
+}
 
 // Runs one statement on the session's connection without dropping its prepared statements.
 bool run(Session& s, const QString& text, const QVector<Value>& params = {})
 {
     engine::sql::Statement st(s.db(), text);
-    for (int i = 0; i < params.size(); ++i) st.bind(i + 1, params.at(i));
+    for (int i = 0; i < params.size(); ++i)
+        st.bind(i + 1, params.at(i));
     if (!st.ok() || !st.exec()) {
         s.setError(st.error());
         return false;
@@ -65,13 +72,15 @@ qint64 raiseCounter(Session& s, Alias& counter, const Alias& table, const Counte
     const qint64 maxId = largestId(s, table, &ok);
     if (!ok) return fail();
     *largest = maxId;
-    const QVector<Value> where{Value::text(key.programm.left(widthOf(counter, QStringLiteral("Programm"), 20))),
-                               Value::text(key.dbf.left(widthOf(counter, QStringLiteral("Dbf"), 60)))};
+    const QVector<Value> where{
+        Value::text(key.programm.left(widthOf(counter, QStringLiteral("Programm"), 20))),
+        Value::text(key.dbf.left(widthOf(counter, QStringLiteral("Dbf"), 60)))};
     qint64 row = 0, current = maxId;
     {
-        engine::sql::Statement sel(s.db(), QStringLiteral("SELECT rowid, ID FROM %1 WHERE trim(Programm) = ?1 AND "
-                                                          "trim(Dbf) = ?2 ORDER BY rowid LIMIT 1")
-                                               .arg(store));
+        engine::sql::Statement sel(s.db(),
+                                   QStringLiteral("SELECT rowid, ID FROM %1 WHERE trim(Programm) = ?1 AND "
+                                                  "trim(Dbf) = ?2 ORDER BY rowid LIMIT 1")
+                                       .arg(store));
         sel.bind(1, where.at(0));
         sel.bind(2, where.at(1));
         const int rc = sel.step();
@@ -85,10 +94,12 @@ qint64 raiseCounter(Session& s, Alias& counter, const Alias& table, const Counte
     }
     const qint64 next = qMax(maxId, current) + 1;
     const bool written =
-        row > 0 ? run(s, QStringLiteral("UPDATE %1 SET ID = ?1 WHERE rowid = ?2").arg(store),
-                      {Value::integer(next), Value::integer(row)})
-                : run(s, QStringLiteral("INSERT INTO %1(Programm, Dbf, ID) VALUES(?1, ?2, ?3)").arg(viewOf(counter)),
-                      {where.at(0), where.at(1), Value::integer(next)});
+        row > 0
+            ? run(s, QStringLiteral("UPDATE %1 SET ID = ?1 WHERE rowid = ?2").arg(store),
+                  {Value::integer(next), Value::integer(row)})
+            : run(s,
+                  QStringLiteral("INSERT INTO %1(Programm, Dbf, ID) VALUES(?1, ?2, ?3)").arg(viewOf(counter)),
+                  {where.at(0), where.at(1), Value::integer(next)});
     if (!written || !s.commitTransaction()) return fail();
     s.bump();
     return next;
@@ -112,7 +123,10 @@ bool updateRecord(Session& s, Alias& a)
     return false;
 }
 
-bool isDelimiter(QChar c) { return c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('['); }
+bool isDelimiter(QChar c)
+{
+    return c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[');
+}
 
 // A delimited text from `i` (at its opening delimiter); a doubled closing delimiter stands for one.
 bool readText(const QString& t, qsizetype& i, QString* out)
@@ -139,7 +153,8 @@ bool readText(const QString& t, qsizetype& i, QString* out)
 
 void skipBlanks(const QString& t, qsizetype& i)
 {
-    while (i < t.size() && t.at(i).isSpace()) ++i;
+    while (i < t.size() && t.at(i).isSpace())
+        ++i;
 }
 
 bool readLiteral(const QString& t, qsizetype& i, Value* out, QString* error)
@@ -159,8 +174,9 @@ bool readLiteral(const QString& t, qsizetype& i, Value* out, QString* error)
         *out = Value::text(s);
         return true;
     }
-    static const QStringList kLogical{QStringLiteral(".T."), QStringLiteral(".F."), QStringLiteral(".Y."),
-                                      QStringLiteral(".N."), QStringLiteral(".NULL."), QStringLiteral("NULL")};
+    static const QStringList kLogical{QStringLiteral(".T."),    QStringLiteral(".F."),
+                                      QStringLiteral(".Y."),    QStringLiteral(".N."),
+                                      QStringLiteral(".NULL."), QStringLiteral("NULL")};
     for (const QString& word : kLogical) {
         if (t.mid(i, word.size()).compare(word, Qt::CaseInsensitive) != 0) continue;
         const qsizetype end = i + word.size();
@@ -194,12 +210,14 @@ bool readLiteral(const QString& t, qsizetype& i, Value* out, QString* error)
     qsizetype j = i;
     if (j < t.size() && (t.at(j) == QLatin1Char('-') || t.at(j) == QLatin1Char('+'))) ++j;
     const qsizetype digitsFrom = j;
-    while (j < t.size() && t.at(j).isDigit()) ++j;
+    while (j < t.size() && t.at(j).isDigit())
+        ++j;
     bool fraction = false;
     if (j < t.size() && t.at(j) == QLatin1Char('.')) {
         fraction = true;
         ++j;
-        while (j < t.size() && t.at(j).isDigit()) ++j;
+        while (j < t.size() && t.at(j).isDigit())
+            ++j;
     }
     const QString number = t.mid(i, j - i);
     bool ok = j > digitsFrom && number != QStringLiteral(".");
@@ -235,11 +253,12 @@ CounterKey counterKey(const QString& table)
     Alias* list = s.alias(kTablesListAlias);
     if (list && list->has(QStringLiteral("Alias")) && list->has(QStringLiteral("Base"))) {
         bool ok = false;
-        const qint64 n = s.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE upper(trim(Alias)) = upper(?1) AND "
-                                                 "upper(trim(Base)) = 'PUBLIC'")
-                                      .arg(viewOf(*list)),
-                                  {Value::text(name)}, &ok)
-                             .toInt();
+        const qint64 n =
+            s.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE upper(trim(Alias)) = upper(?1) AND "
+                                    "upper(trim(Base)) = 'PUBLIC'")
+                         .arg(viewOf(*list)),
+                     {Value::text(name)}, &ok)
+                .toInt();
         if (ok && n > 0) k.programm = QStringLiteral("Public");
     }
     return k;
@@ -275,7 +294,8 @@ qint64 NewRecord(const QString& ltcNameDbf, const QString& ltcNameParent, qint64
             s.setError(QStringLiteral("Число значений не совпадает с числом полей"));
             return 0;
         }
-        for (int i = 0; i < names.size(); ++i) values.append({names.at(i), literals.at(i)});
+        for (int i = 0; i < names.size(); ++i)
+            values.append({names.at(i), literals.at(i)});
     }
     Alias* counter = s.alias(kCounterAlias);
     if (!counter) {
@@ -323,9 +343,9 @@ qint64 NewRecord(const QString& ltcNameDbf, const QString& ltcNameParent, qint64
         }
     }
     bool ok = false;
-    const qint64 copies =
-        s.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Id = ?1").arg(storageOf(*a)), {Value::integer(key)}, &ok)
-            .toInt();
+    const qint64 copies = s.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Id = ?1").arg(storageOf(*a)),
+                                   {Value::integer(key)}, &ok)
+                              .toInt();
     if (!ok) return giveUp();
     if (copies >= 2) {
         ui().beep();
@@ -343,7 +363,10 @@ bool UpdateRecord(const QString& ltcAlias)
     return a ? updateRecord(s, *a) : true;
 }
 
-bool UpdateRecord(engine::Alias& alias) { return updateRecord(session(), alias); }
+bool UpdateRecord(engine::Alias& alias)
+{
+    return updateRecord(session(), alias);
+}
 
 void installCommitHook(Session& session)
 {
@@ -357,7 +380,8 @@ QStringList parseNameList(const QString& text)
 {
     QStringList out;
     if (text.trimmed().isEmpty()) return out;
-    for (const QString& n : text.split(QLatin1Char(','))) out << n.trimmed();
+    for (const QString& n : text.split(QLatin1Char(',')))
+        out << n.trimmed();
     return out;
 }
 

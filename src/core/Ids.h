@@ -40,7 +40,8 @@ void installCommitHook(engine::Session& session);
 
 // The counter row's key of a table: `Programm` ("Public" for a table of the shared database, as
 // the opened-tables list `ListArh` tells, else the table name) and `Dbf` (the table name).
-struct CounterKey {
+struct CounterKey
+{
     QString programm;
     QString dbf;
 };

@@ -16,10 +16,19 @@ ServerKind serverKind()
     return ServerKind::Unknown;
 }
 
-ServerBackend* serverBackend() { return installed; }
+ServerBackend* serverBackend()
+{
+    return installed;
+}
 
-void setServerBackend(ServerBackend* backend) { installed = backend; }
+void setServerBackend(ServerBackend* backend)
+{
+    installed = backend;
+}
 
-ServerBackend* connectedServer() { return installed && globals().pnConnect >= 0 ? installed : nullptr; }
+ServerBackend* connectedServer()
+{
+    return installed && globals().pnConnect >= 0 ? installed : nullptr;
+}
 
 } // namespace core

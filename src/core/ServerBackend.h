@@ -15,13 +15,15 @@ enum class ServerKind { Local, Oracle, MySQL, Unknown };
 ServerKind serverKind();
 
 // A query's result: its columns (name and the type the driver reports) and its rows.
-struct ServerResult {
+struct ServerResult
+{
     engine::Schema columns;
     QVector<QVector<engine::Value>> rows;
 };
 
-class ServerBackend {
-public:
+class ServerBackend
+{
+  public:
     virtual ~ServerBackend() = default;
     // Runs a query ("?" marks the parameters); false on failure, lastError() then says why.
     virtual bool query(const QString& sql, const QVector<engine::Value>& params, ServerResult* out) = 0;

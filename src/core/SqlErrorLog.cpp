@@ -30,7 +30,8 @@ const QString kRedacted = QStringLiteral("***");
 
 // The log is written through a connection of its own, so that an entry outlives the rollback of
 // the work that failed and can be written while the session is inside a transaction.
-struct LogState {
+struct LogState
+{
     QString path;
     sqlite3* db = nullptr;
     std::unique_ptr<engine::Container> file;
@@ -88,7 +89,10 @@ engine::Container* logFile(QString* error)
     return s.file.get();
 }
 
-QString stamp(const QDateTime& t) { return t.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")); }
+QString stamp(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
 
 Value fitted(const QString& column, const Value& v)
 {
@@ -99,9 +103,10 @@ Value fitted(const QString& column, const Value& v)
 
 qint64 appendRow(engine::Container& file, const QString& command, const QString& message)
 {
-    engine::sql::Statement ins(file.db(), QStringLiteral("INSERT INTO %1(_deleted, \"datetime\", \"user\", TextSQL, "
-                                                         "TextError) VALUES(0, ?1, ?2, ?3, ?4)")
-                                              .arg(file.storageName(kTable)));
+    engine::sql::Statement ins(file.db(),
+                               QStringLiteral("INSERT INTO %1(_deleted, \"datetime\", \"user\", TextSQL, "
+                                              "TextError) VALUES(0, ?1, ?2, ?3, ?4)")
+                                   .arg(file.storageName(kTable)));
     ins.bind(1, fitted(QStringLiteral("datetime"), Value::dateTime(QDateTime::currentDateTime())));
     ins.bind(2, fitted(QStringLiteral("user"), Value::text(globals().pcNameUser)));
     ins.bind(3, Value::text(command));
@@ -117,8 +122,9 @@ bool foldInto(engine::Container& file, qint64 row, const QString& command, const
     if (!engine::sql::exec(db, QStringLiteral("BEGIN IMMEDIATE"))) return false;
     bool ok = false;
     {
-        engine::sql::Statement sel(db, QStringLiteral("SELECT \"datetime\", TextSQL, TextError FROM %1 WHERE rowid = ?1")
-                                           .arg(file.storageName(kTable)));
+        engine::sql::Statement sel(
+            db, QStringLiteral("SELECT \"datetime\", TextSQL, TextError FROM %1 WHERE rowid = ?1")
+                    .arg(file.storageName(kTable)));
         sel.bindInt(1, row);
         if (sel.ok() && sel.step() == SQLITE_ROW) {
             const QDateTime when = engine::dateTimeFromIso(sel.columnText(0));
@@ -129,9 +135,11 @@ bool foldInto(engine::Container& file, qint64 row, const QString& command, const
             if (!error.trimmed().isEmpty())
                 text = stamp(when) + QLatin1Char('\r') + error + QLatin1Char('\r') + text;
             text += QLatin1Char('\n') + QString(50, QLatin1Char('-')) + QLatin1Char('\r') +
-                    stamp(QDateTime::currentDateTime()) + QLatin1Char('\r') + message + QLatin1Char('\r') + command;
-            engine::sql::Statement upd(db, QStringLiteral("UPDATE %1 SET TextSQL = ?1, TextError = '' WHERE rowid = ?2")
-                                               .arg(file.storageName(kTable)));
+                    stamp(QDateTime::currentDateTime()) + QLatin1Char('\r') + message + QLatin1Char('\r') +
+                    command;
+            engine::sql::Statement upd(
+                db, QStringLiteral("UPDATE %1 SET TextSQL = ?1, TextError = '' WHERE rowid = ?2")
+                        .arg(file.storageName(kTable)));
             upd.bindText(1, text);
             upd.bindInt(2, row);
             ok = upd.ok() && upd.exec();
@@ -174,9 +182,15 @@ const QRegularExpression& quoted()
 
 } // namespace
 
-void setSqlErrorViewer(SqlErrorViewer* viewer) { state().viewer = viewer; }
+void setSqlErrorViewer(SqlErrorViewer* viewer)
+{
+    state().viewer = viewer;
+}
 
-SqlErrorViewer* sqlErrorViewer() { return state().viewer; }
+SqlErrorViewer* sqlErrorViewer()
+{
+    return state().viewer;
+}
 
 engine::Schema sqlErrorSchema()
 {
@@ -203,14 +217,18 @@ QString sqlErrorMessage(const QString& rawMessage)
     return m;
 }
 
-bool namesSecret(const QString& text) { return secretWord().match(text).hasMatch(); }
+bool namesSecret(const QString& text)
+{
+    return secretWord().match(text).hasMatch();
+}
 
 QString redactSecrets(const QString& text, bool quotedAlso)
 {
     static const QRegularExpression argon(QStringLiteral("\\$argon2[^\\s'\"\\]]*"));
     // A connection string's password: the key at the start or after a ";", its value up to the next ";".
-    static const QRegularExpression connection(QStringLiteral("(^|;)(\\s*(?:PWD|PASSWORD)\\s*=\\s*)(\\{[^}]*\\}|[^;]*)"),
-                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression connection(
+        QStringLiteral("(^|;)(\\s*(?:PWD|PASSWORD)\\s*=\\s*)(\\{[^}]*\\}|[^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
     QString out = text;
     out.replace(argon, kRedacted);
     out.replace(connection, QStringLiteral("\\1\\2") + kRedacted);
@@ -264,8 +282,10 @@ bool SQLError(const QString& ltcTextSQL, const QString& ltcMessage)
     s.ownRow = row;
     showInSession(s.path, row);
     if (s.viewer) {
-        if (viewerOpen) s.viewer->refresh();
-        else s.viewer->open();
+        if (viewerOpen)
+            s.viewer->refresh();
+        else
+            s.viewer->open();
     }
     return true;
 }
@@ -275,9 +295,10 @@ SqlErrorEntry sqlErrorEntry()
     LogState& s = state();
     SqlErrorEntry e;
     if (!s.db || s.ownRow <= 0) return e;
-    engine::sql::Statement sel(s.db, QStringLiteral("SELECT \"datetime\", \"user\", TextSQL, TextError FROM %1 "
-                                                    "WHERE rowid = ?1")
-                                         .arg(s.file->storageName(kTable)));
+    engine::sql::Statement sel(s.db,
+                               QStringLiteral("SELECT \"datetime\", \"user\", TextSQL, TextError FROM %1 "
+                                              "WHERE rowid = ?1")
+                                   .arg(s.file->storageName(kTable)));
     sel.bindInt(1, s.ownRow);
     if (!sel.ok() || sel.step() != SQLITE_ROW) return e;
     e.valid = true;
@@ -289,6 +310,9 @@ SqlErrorEntry sqlErrorEntry()
     return e;
 }
 
-void closeSqlErrorLog() { dropConnection(state()); }
+void closeSqlErrorLog()
+{
+    dropConnection(state());
+}
 
 } // namespace core

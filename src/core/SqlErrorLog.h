@@ -14,8 +14,9 @@
 namespace core {
 
 // The viewer window `SQLShowError` as core sees it.
-class SqlErrorViewer {
-public:
+class SqlErrorViewer
+{
+  public:
     virtual ~SqlErrorViewer() = default;
     // True while the window `ofrmSQLError` exists.
     virtual bool isOpen() const = 0;
@@ -36,7 +37,8 @@ bool SQLError(const QString& ltcTextSQL);
 bool SQLError(const QString& ltcTextSQL, const QString& ltcMessage);
 
 // One entry of the log.
-struct SqlErrorEntry {
+struct SqlErrorEntry
+{
     bool valid = false;
     qint64 recno = 0;
     QDateTime datetime;

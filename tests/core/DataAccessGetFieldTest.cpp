@@ -7,8 +7,9 @@ using datatest::DataTest;
 
 namespace {
 
-class GetField : public DataTest {
-protected:
+class GetField : public DataTest
+{
+  protected:
     void SetUp() override
     {
         DataTest::SetUp();
@@ -16,8 +17,11 @@ protected:
         s.append(Field::make("Founded", FieldType::Date));
         s.append(Field::make("People", FieldType::Numeric, 10, 0));
         table("HB_Town", s);
-        row("HB_Town", {{"Id", Value::integer(1)}, {"Name", Value::text("O'Hara")}, {"Founded", Value::date(QDate(1147, 4, 4))}});
-        row("HB_Town", {{"Id", Value::integer(2)}, {"Name", Value::text("Тверь")}, {"People", Value::number(400000)}});
+        row("HB_Town", {{"Id", Value::integer(1)},
+                        {"Name", Value::text("O'Hara")},
+                        {"Founded", Value::date(QDate(1147, 4, 4))}});
+        row("HB_Town",
+            {{"Id", Value::integer(2)}, {"Name", Value::text("Тверь")}, {"People", Value::number(400000)}});
     }
 };
 
@@ -25,7 +29,8 @@ protected:
 
 TEST_F(GetField, ValuesAreFoundByBoundParameters)
 {
-    struct Case {
+    struct Case
+    {
         QString field;
         Value value;
         QString search;
@@ -33,18 +38,19 @@ TEST_F(GetField, ValuesAreFoundByBoundParameters)
     };
     const Case cases[] = {
         {"Name", Value::integer(2), "", "Тверь"},
-        {"Name", Value::number(1.6), "", "Тверь"},          // whole-number digits, rounded
+        {"Name", Value::number(1.6), "", "Тверь"}, // whole-number digits, rounded
         {"Name", Value::number(1.4), "Id", "O'Hara"},
-        {"Id", Value::text("O'Hara"), "Name", "1"},           // a quote in the value needs nothing
-        {"Id", Value::text("'O''Hara'"), "Name", "1"},        // a caller's quoted literal
+        {"Id", Value::text("O'Hara"), "Name", "1"},    // a quote in the value needs nothing
+        {"Id", Value::text("'O''Hara'"), "Name", "1"}, // a caller's quoted literal
         {"Id", Value::text("Тверь"), " Name ", "2"},
-        {"Id", Value::text("x' OR '1'='1"), "Name", "0"},     // stays a value
+        {"Id", Value::text("x' OR '1'='1"), "Name", "0"}, // stays a value
         {"Id", Value::text("ТВЕРЬ"), "upper(Name)", "2"},
         {"upper(Name)", Value::integer(2), "", "ТВЕРЬ"},
     };
     for (const Case& c : cases) {
         const Value v = core::SQLGetField("HB_Town", c.field, c.value, c.search);
-        EXPECT_EQ(v.toString(), c.expected) << c.field.toStdString() << " " << c.value.toString().toStdString();
+        EXPECT_EQ(v.toString(), c.expected)
+            << c.field.toStdString() << " " << c.value.toString().toStdString();
     }
     EXPECT_EQ(viewer.opens, 0);
     EXPECT_FALSE(core::session().isOpen("tmpFrom"));

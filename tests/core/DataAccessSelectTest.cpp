@@ -19,8 +19,9 @@ Schema filterViewSchema()
     return s;
 }
 
-class Select : public DataTest {
-protected:
+class Select : public DataTest
+{
+  protected:
     void SetUp() override
     {
         DataTest::SetUp();
@@ -42,7 +43,8 @@ protected:
         QStringList out;
         Alias* a = core::session().alias(cursor);
         if (!a) return {"<closed>"};
-        for (a->goTop(); !a->eof(); a->skip()) out << a->field(field).toString();
+        for (a->goTop(); !a->eof(); a->skip())
+            out << a->field(field).toString();
         return out;
     }
     Alias* town = nullptr;
@@ -52,7 +54,8 @@ protected:
 
 TEST(SelectClauses, WhereAndOrderByAreAddedOnlyWhenMissing)
 {
-    struct Case {
+    struct Case
+    {
         QString in, where, order;
     };
     const Case cases[] = {
@@ -76,7 +79,8 @@ TEST(SelectClauses, WhereAndOrderByAreAddedOnlyWhenMissing)
 
 TEST(SelectClauses, TheFilterMarkerIsTakenOutsideQuotesOnly)
 {
-    struct Case {
+    struct Case
+    {
         QString in, out;
         bool marker;
     };
@@ -101,20 +105,22 @@ TEST_F(Select, ColumnFilterTermsJoinTheConditionEachInBrackets)
 {
     term("VW_Children", "Age < 14");
     term("  vw_children  ", "Sex = 1");
-    term("VW_Children", "   ");     // an empty term does not filter
-    term("VW_Other", "Other = 1");  // another list's term
-    struct Case {
+    term("VW_Children", "   ");    // an empty term does not filter
+    term("VW_Other", "Other = 1"); // another list's term
+    struct Case
+    {
         QString table, filter, where;
     };
     const Case cases[] = {
         {"!VW_Children", "@", "Where (Age < 14) And (Sex = 1)"},
         {"!VW_Children", "Town = 2 @", "Where (Town = 2) And (Age < 14) And (Sex = 1)"},
-        {"!VW_Children", "  Where Town = 2 Or Town = 3@", "Where (Town = 2 Or Town = 3) And (Age < 14) And (Sex = 1)"},
+        {"!VW_Children", "  Where Town = 2 Or Town = 3@",
+         "Where (Town = 2 Or Town = 3) And (Age < 14) And (Sex = 1)"},
         {"!vw_children", "@", "Where (Age < 14) And (Sex = 1)"},
-        {"!VW_Children", "Town = 2", "Where Town = 2"},          // no marker, no terms
-        {"VW_Children", "@", ""},                                // no "!VW_"
-        {"!Person", "Town = 2@", "Where Town = 2"},              // not a list view
-        {"!VW_Nobody", "@Town = 2", "Where Town = 2"},           // no rows for the view
+        {"!VW_Children", "Town = 2", "Where Town = 2"}, // no marker, no terms
+        {"VW_Children", "@", ""},                       // no "!VW_"
+        {"!Person", "Town = 2@", "Where Town = 2"},     // not a list view
+        {"!VW_Nobody", "@Town = 2", "Where Town = 2"},  // no rows for the view
     };
     for (const Case& c : cases) {
         const core::SelectStatement st = core::buildSelect("*", c.table, c.filter, "", "", "");
@@ -134,7 +140,8 @@ TEST_F(Select, ACallersOrCannotBindAcrossTheTerms)
     table("VW_Children", s);
     const int rows[][3] = {{1, 1, 10}, {2, 1, 16}, {3, 2, 12}, {4, 2, 17}, {5, 3, 9}};
     for (const auto& r : rows)
-        row("VW_Children", {{"Id", Value::integer(r[0])}, {"Sex", Value::integer(r[1])}, {"Age", Value::integer(r[2])}});
+        row("VW_Children",
+            {{"Id", Value::integer(r[0])}, {"Sex", Value::integer(r[1])}, {"Age", Value::integer(r[2])}});
     term("VW_Children", "Age < 14");
     ASSERT_TRUE(core::SQLSelect("Id", "!VW_Children", "Sex = 1 Or Sex = 2 @", "Id", "lst"));
     EXPECT_EQ(column("lst", "Id"), (QStringList{"1", "3"}));
@@ -171,7 +178,8 @@ TEST_F(Select, ClausesDistinctAndCursorNamesReachTheQuery)
     ASSERT_TRUE(core::SQLSelect("Name", "!HB_Town", "Id = 2", "", "hb_town")); // the table's own name
     EXPECT_NE(core::session().alias("qhb_town"), nullptr);
     // A comma list of tables with aliases, each with its "!".
-    ASSERT_TRUE(core::SQLSelect("t.Name, u.Id AS Other", "!HB_Town t, !HB_Town u", "t.Id = u.Id - 1", "t.Id", "pairs"));
+    ASSERT_TRUE(core::SQLSelect("t.Name, u.Id AS Other", "!HB_Town t, !HB_Town u", "t.Id = u.Id - 1", "t.Id",
+                                "pairs"));
     EXPECT_EQ(column("pairs", "Name"), (QStringList{"Москва", "Тверь", "Клин"}));
 }
 

@@ -8,9 +8,11 @@ using datatest::DataTest;
 
 namespace {
 
-class FakeServer : public core::ServerBackend {
-public:
-    struct Call {
+class FakeServer : public core::ServerBackend
+{
+  public:
+    struct Call
+    {
         QString sql;
         QVector<Value> params;
     };
@@ -52,8 +54,9 @@ core::ServerResult townResult(bool withRows)
     return r;
 }
 
-class Server : public DataTest {
-protected:
+class Server : public DataTest
+{
+  protected:
     void SetUp() override
     {
         DataTest::SetUp();
@@ -235,11 +238,12 @@ TEST_F(Server, WithoutAConnectionNothingIsSentAndTheCommandIsLogged)
 
 TEST_F(Server, TheBackEndKindIsReadIgnoringCase)
 {
-    struct Case {
+    struct Case
+    {
         QString text;
         core::ServerKind kind;
     };
-    const Case cases[] = {{"Local", core::ServerKind::Local}, {" local ", core::ServerKind::Local},
+    const Case cases[] = {{"Local", core::ServerKind::Local},   {" local ", core::ServerKind::Local},
                           {"ORACLE", core::ServerKind::Oracle}, {"mysql", core::ServerKind::MySQL},
                           {"", core::ServerKind::Unknown},      {"Paradox", core::ServerKind::Unknown}};
     for (const Case& c : cases) {

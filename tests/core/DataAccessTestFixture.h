@@ -17,12 +17,16 @@
 #include <ostream>
 
 // Texts in test failures as text.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace datatest {
 
-class RecordingUi : public core::UserInterface {
-public:
+class RecordingUi : public core::UserInterface
+{
+  public:
     void message(const QString& text, const QString&, core::Icon) override { messages << text; }
     bool question(const QString&, const QString&, core::Icon, bool) override { return false; }
     void notice(const QString& text) override { notices << text; }
@@ -31,8 +35,9 @@ public:
     int beeps = 0;
 };
 
-class FakeViewer : public core::SqlErrorViewer {
-public:
+class FakeViewer : public core::SqlErrorViewer
+{
+  public:
     bool isOpen() const override { return shown; }
     void open() override
     {
@@ -50,8 +55,9 @@ public:
     core::SqlErrorEntry seen;
 };
 
-class DataTest : public ::testing::Test {
-protected:
+class DataTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -73,7 +79,8 @@ protected:
         engine::Alias* id = s.useFree(idDbfPath(), QStringLiteral("IdDbf"));
         ASSERT_NE(id, nullptr) << s.lastError().toStdString();
         id->setBuffering(engine::Buffering::OptimisticRow);
-        const QString arh = core::freeTablePath(dir.filePath(QStringLiteral("TEMP")), QStringLiteral("ArhQuorvel"));
+        const QString arh =
+            core::freeTablePath(dir.filePath(QStringLiteral("TEMP")), QStringLiteral("ArhQuorvel"));
         ASSERT_TRUE(s.createFreeTable(arh, core::listArhSchema()));
         ASSERT_NE(s.useFree(arh, QStringLiteral("ListArh")), nullptr);
         s.select(QString());

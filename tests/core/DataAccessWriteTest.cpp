@@ -26,8 +26,9 @@ Schema fileSchema()
     return s;
 }
 
-class Write : public DataTest {
-protected:
+class Write : public DataTest
+{
+  protected:
     void SetUp() override
     {
         DataTest::SetUp();
@@ -138,7 +139,8 @@ TEST_F(Write, OnlyTheWordUpdateMakesAStatement)
 
 TEST_F(Write, ARefusedChangeLeavesTheStoredRowAndGivesFalse)
 {
-    struct Case {
+    struct Case
+    {
         double dostup;
         bool saldo;
         double editOld;
@@ -180,24 +182,25 @@ TEST_F(Write, AFailedCommitUndoesTheStatementAndGivesFalse)
 
 TEST_F(Write, DeleteMarksRowsByKeyOrCondition)
 {
-    struct Case {
+    struct Case
+    {
         Value id;
         QString filter;
         bool result;
         QStringList left;
     };
     const Case cases[] = {
-        {Value::integer(0), "", false, {"1", "2", "3"}},
-        {Value(), "  ", false, {"1", "2", "3"}},
-        {Value::integer(2), "Id = 3", true, {"1", "3"}},       // the key wins
-        {Value::integer(0), "Where Id >= 3", true, {"1"}},
-        {Value(), "Name = 'file1'", true, {}},
+        {Value::integer(0), "", false, {"1", "2", "3"}},   {Value(), "  ", false, {"1", "2", "3"}},
+        {Value::integer(2), "Id = 3", true, {"1", "3"}}, // the key wins
+        {Value::integer(0), "Where Id >= 3", true, {"1"}}, {Value(), "Name = 'file1'", true, {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(core::SQLDelete("!ListFile", c.id, c.filter), c.result) << c.filter.toStdString();
         QStringList left;
-        sql::Statement st(core::session().db(), "SELECT Id FROM \"Quorvel\".\"_t_ListFile\" WHERE _deleted = 0 ORDER BY Id");
-        while (st.step() == SQLITE_ROW) left << QString::number(st.columnInt(0));
+        sql::Statement st(core::session().db(),
+                          "SELECT Id FROM \"Quorvel\".\"_t_ListFile\" WHERE _deleted = 0 ORDER BY Id");
+        while (st.step() == SQLITE_ROW)
+            left << QString::number(st.columnInt(0));
         EXPECT_EQ(left, c.left) << c.filter.toStdString();
     }
     EXPECT_EQ(files->recCount(), 3); // marked, not removed

@@ -29,13 +29,16 @@ namespace {
         if (!t) _exit(5);
         t->setBuffering(Buffering::OptimisticRow);
         for (int i = 0; i < keys; ++i)
-            if (core::NewRecord("Protokol", "", 0, "Name", QStringLiteral("'%1'").arg(getpid())) == 0) ++failures;
+            if (core::NewRecord("Protokol", "", 0, "Name", QStringLiteral("'%1'").arg(getpid())) == 0)
+                ++failures;
         core::resetSession();
     }
     _exit(failures == 0 ? 0 : 1);
 }
 
-class IdsProcesses : public DataTest {};
+class IdsProcesses : public DataTest
+{
+};
 
 } // namespace
 
@@ -64,6 +67,7 @@ TEST_F(IdsProcesses, TwoWorkstationsTakingAThousandKeysEachNeverShareOne)
     EXPECT_EQ(s.scalar("SELECT max(Id) FROM Protokol", {}, &ok).toInt(), 2 * keys);
     EXPECT_EQ(s.scalar("SELECT count(DISTINCT Name) FROM Protokol", {}, &ok).toInt(), 2);
     EXPECT_EQ(s.scalar("SELECT count(*) FROM IdDbf", {}, &ok).toInt(), 1);
-    EXPECT_EQ(s.scalar("SELECT ID FROM IdDbf WHERE Programm = 'Protokol' AND Dbf = 'Protokol'", {}, &ok).toInt(),
-              2 * keys);
+    EXPECT_EQ(
+        s.scalar("SELECT ID FROM IdDbf WHERE Programm = 'Protokol' AND Dbf = 'Protokol'", {}, &ok).toInt(),
+        2 * keys);
 }

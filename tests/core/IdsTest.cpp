@@ -20,8 +20,9 @@ Schema personSchema()
     return s;
 }
 
-class Ids : public DataTest {
-protected:
+class Ids : public DataTest
+{
+  protected:
     void SetUp() override
     {
         DataTest::SetUp();
@@ -42,7 +43,8 @@ protected:
     }
     void setCounter(const QString& programm, const QString& dbf, qint64 id)
     {
-        row("IdDbf", {{"Programm", Value::text(programm)}, {"Dbf", Value::text(dbf)}, {"ID", Value::integer(id)}});
+        row("IdDbf",
+            {{"Programm", Value::text(programm)}, {"Dbf", Value::text(dbf)}, {"ID", Value::integer(id)}});
     }
     Alias* person = nullptr;
 };
@@ -59,14 +61,15 @@ TEST_F(Ids, TheFirstRowOfAnEmptyTableCreatesItsCounterAndGetsKeyOne)
 
 TEST_F(Ids, TheNewKeyIsOneMoreThanTheGreaterOfTableAndCounter)
 {
-    struct Case {
+    struct Case
+    {
         qint64 largest, counter, key;
     };
     const Case cases[] = {{50, 10, 51}, {50, 70, 71}, {0, 0, 1}, {7, 7, 8}};
     for (const Case& c : cases) {
         core::session().execute("DELETE FROM \"Quorvel\".\"_t_Person\"");
-        core::session().execute(QStringLiteral("DELETE FROM %1").arg(
-            core::session().alias("IdDbf")->container()->storageName("IdDbf")));
+        core::session().execute(QStringLiteral("DELETE FROM %1")
+                                    .arg(core::session().alias("IdDbf")->container()->storageName("IdDbf")));
         if (c.largest > 0) row("Person", {{"Id", Value::integer(c.largest)}});
         setCounter("Person", "Person", c.counter);
         EXPECT_EQ(core::NewRecord("Person"), c.key) << c.largest << " " << c.counter;
@@ -114,12 +117,14 @@ TEST_F(Ids, AParentAndFurtherColumnsFillTheNewRow)
     EXPECT_EQ(person->field("Born").toDate(), QDate(2003, 2, 1));
     EXPECT_EQ(person->field("Children").toInt(), 1);
     EXPECT_DOUBLE_EQ(person->field("Sum").toDouble(), -12.5);
-    EXPECT_EQ(count("SELECT count(*) FROM Person WHERE Id = 1 AND IdPerson = 12 AND Name = 'Иванов, Пётр'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM Person WHERE Id = 1 AND IdPerson = 12 AND Name = 'Иванов, Пётр'"),
+              1);
 }
 
 TEST_F(Ids, ValueListsThatDoNotReadAddNothing)
 {
-    const QStringList bad{"Name = 'x'", "'a' 'b'", "'open", "upper('x')", "1,", "ctod('32.13.2003')", "Children"};
+    const QStringList bad{"Name = 'x'",         "'a' 'b'", "'open", "upper('x')", "1,",
+                          "ctod('32.13.2003')", "Children"};
     for (const QString& values : bad) {
         EXPECT_EQ(core::NewRecord("Person", "", 0, "Name", values), 0) << values.toStdString();
     }
@@ -129,7 +134,8 @@ TEST_F(Ids, ValueListsThatDoNotReadAddNothing)
 
 TEST_F(Ids, LiteralListsReadEveryForm)
 {
-    struct Case {
+    struct Case
+    {
         QString text;
         QVector<Value> values;
     };
@@ -138,14 +144,16 @@ TEST_F(Ids, LiteralListsReadEveryForm)
         {"1, -2, 3.5, +4", {Value::integer(1), Value::integer(-2), Value::number(3.5), Value::integer(4)}},
         {"'a,b', \"c'd\", [e\"f]", {Value::text("a,b"), Value::text("c'd"), Value::text("e\"f")}},
         {"'O''Hara', [x]]y]", {Value::text("O'Hara"), Value::text("x]y")}},
-        {"CTOD( \"15.06.2010\" ), ctod('  .  .    ')", {Value::date(QDate(2010, 6, 15)), Value::date(QDate())}},
+        {"CTOD( \"15.06.2010\" ), ctod('  .  .    ')",
+         {Value::date(QDate(2010, 6, 15)), Value::date(QDate())}},
         {".T., .f., .NULL., null", {Value::logical(true), Value::logical(false), Value(), Value()}},
         {"'  padded  '", {Value::text("  padded  ")}},
     };
     for (const Case& c : cases) {
         QVector<Value> out;
         QString error;
-        ASSERT_TRUE(core::parseLiteralList(c.text, &out, &error)) << c.text.toStdString() << error.toStdString();
+        ASSERT_TRUE(core::parseLiteralList(c.text, &out, &error))
+            << c.text.toStdString() << error.toStdString();
         ASSERT_EQ(out.size(), c.values.size()) << c.text.toStdString();
         for (int i = 0; i < out.size(); ++i) {
             EXPECT_EQ(out.at(i).kind(), c.values.at(i).kind()) << c.text.toStdString() << " #" << i;
@@ -156,7 +164,8 @@ TEST_F(Ids, LiteralListsReadEveryForm)
 
 TEST_F(Ids, ARefusedWorkstationAddsNoRow)
 {
-    struct Case {
+    struct Case
+    {
         double dostup;
         bool saldo;
         double editOld;
@@ -266,7 +275,8 @@ TEST_F(Ids, UpdateRecordCommitsOnlyWhatIsPendingOnABufferedAlias)
 
 TEST_F(Ids, UpdateRecordRefusesRevertsAndSays)
 {
-    struct Case {
+    struct Case
+    {
         double dostup;
         bool saldo;
         double editOld;
@@ -305,7 +315,8 @@ TEST_F(Ids, AFailedCommitIsRevertedWithItsNotice)
 
 TEST_F(Ids, MovingOffAChangedRowCommitsThroughUpdateRecord)
 {
-    for (int i = 1; i <= 2; ++i) row("Person", {{"Id", Value::integer(i)}, {"Name", Value::text("a")}});
+    for (int i = 1; i <= 2; ++i)
+        row("Person", {{"Id", Value::integer(i)}, {"Name", Value::text("a")}});
     person->goTop();
     ASSERT_TRUE(person->setField("Name", Value::text("moved")));
     ASSERT_TRUE(person->skip(1));

@@ -11,13 +11,15 @@ using datatest::DataTest;
 
 namespace {
 
-struct Row {
+struct Row
+{
     QString user, textSql, textError;
     QDateTime when;
 };
 
-class SqlErrorLog : public DataTest {
-protected:
+class SqlErrorLog : public DataTest
+{
+  protected:
     QVector<Row> rows()
     {
         QVector<Row> out;
@@ -25,8 +27,8 @@ protected:
         Alias* a = probe.useFree(core::sqlErrorPath(), "Log");
         if (!a) return out;
         for (a->goTop(); !a->eof(); a->skip())
-            out.append({a->field("user").toString(), a->field("TextSQL").toString(), a->field("TextError").toString(),
-                        a->field("datetime").toDateTime()});
+            out.append({a->field("user").toString(), a->field("TextSQL").toString(),
+                        a->field("TextError").toString(), a->field("datetime").toDateTime()});
         return out;
     }
     static QString stamp(const QDateTime& t) { return t.toString("dd.MM.yyyy hh:mm:ss"); }
@@ -103,7 +105,8 @@ TEST_F(SqlErrorLog, OnlyTheRowThisWorkstationWroteIsGatheredInto)
         Session other;
         Alias* a = other.useFree(core::sqlErrorPath(), "SQLError");
         ASSERT_NE(a, nullptr);
-        ASSERT_TRUE(a->append({{"user", Value::text("other")}, {"TextSQL", Value::text("theirs")},
+        ASSERT_TRUE(a->append({{"user", Value::text("other")},
+                               {"TextSQL", Value::text("theirs")},
                                {"TextError", Value::text("their message")}}));
     }
     core::SQLError("mine again", "second");
@@ -116,7 +119,8 @@ TEST_F(SqlErrorLog, OnlyTheRowThisWorkstationWroteIsGatheredInto)
 
 TEST_F(SqlErrorLog, TheMessageLosesLineBreaksAndTheDriversPrefixAndIsCut)
 {
-    struct Case {
+    struct Case
+    {
         QString raw, message;
     };
     const Case cases[] = {
@@ -125,7 +129,8 @@ TEST_F(SqlErrorLog, TheMessageLosesLineBreaksAndTheDriversPrefixAndIsCut)
         {"line\nbreak\r", "linebreak"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(core::sqlErrorMessage(c.raw), c.message) << c.raw.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(core::sqlErrorMessage(c.raw), c.message) << c.raw.toStdString();
 
     const QString longMessage = QString(60, QLatin1Char('x')) + "\r\n" + QString(60, QLatin1Char('y'));
     core::SQLError("cmd", longMessage);
@@ -137,7 +142,8 @@ TEST_F(SqlErrorLog, TheMessageLosesLineBreaksAndTheDriversPrefixAndIsCut)
 TEST_F(SqlErrorLog, SecretsNeverReachTheLog)
 {
     core::globals().pcOldPassword = "QWERTY";
-    struct Case {
+    struct Case
+    {
         QString in, out;
     };
     const Case cases[] = {

@@ -1,9 +1,9 @@
 // The viewer of the failed-command log as the user sees it: opened by a failure, refreshed by
 // the failures that follow while it stays open, copying its text, closing.
+#include "ui/forms/SQLShowError.h"
 #include "core/Data.h"
 #include "core/Globals.h"
 #include "core/SqlErrorLog.h"
-#include "ui/forms/SQLShowError.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,8 +15,9 @@
 
 namespace {
 
-class SQLShowErrorTest : public ::testing::Test {
-protected:
+class SQLShowErrorTest : public ::testing::Test
+{
+  protected:
     static QApplication* app()
     {
         static int argc = 1;

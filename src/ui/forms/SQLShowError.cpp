@@ -25,8 +25,9 @@ QString shown(QString text)
     return text;
 }
 
-class Viewer final : public core::SqlErrorViewer {
-public:
+class Viewer final : public core::SqlErrorViewer
+{
+  public:
     bool isOpen() const override { return openSqlErrorViewer() != nullptr; }
     void open() override
     {

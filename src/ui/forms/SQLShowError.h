@@ -10,9 +10,10 @@ class QToolButton;
 
 namespace ui {
 
-class SQLShowError : public QDialog {
+class SQLShowError : public QDialog
+{
     Q_OBJECT
-public:
+  public:
     static inline const QString kObjectName = QStringLiteral("ofrmSQLError");
     static inline const QString kCaption = QStringLiteral("Ошибка выполнения команды");
     static inline const QString kCopyTip = QStringLiteral("Копировать ошибку в буфер обмена");
@@ -23,11 +24,11 @@ public:
     // Shows the log's current entry again.
     void refreshFromLog();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
 
-private:
+  private:
     QPlainTextEdit* edtScript_;
     QLineEdit* txtError_;
     QToolButton* copy_;
