@@ -232,7 +232,15 @@ Assignment assignment(const Field& f, const Value& raw, ServerKind kind, const F
     const QString name = sqlName(f.name);
     Assignment a{name + QStringLiteral(" = ?"), true, Value()};
     if (engine::isTextType(f.type)) {
-        a.value = raw.isNull() ? Value::text(QStringLiteral(" ")) : Value::text(f.padded(raw));
+        QString text = raw.isNull() ? QStringLiteral(" ") : f.padded(raw);
+        // Local character columns are stored right-trimmed, whatever the target's layout.
+        if (kind == ServerKind::Local && f.type != FieldType::Memo) {
+            qsizetype n = text.size();
+            while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+                --n;
+            text.truncate(n);
+        }
+        a.value = Value::text(text);
     } else if (engine::isNumericType(f.type)) {
         const double n = raw.isNull() ? 0 : raw.toDouble();
         a.value = f.type == FieldType::Integer ? Value::integer(raw.toInt())
@@ -246,13 +254,15 @@ Assignment assignment(const Field& f, const Value& raw, ServerKind kind, const F
             a.text = name + QStringLiteral(" = TO_DATE(?, 'DD.MM.YYYY')");
             a.value = Value::text(raw.toDate().toString(QStringLiteral("dd.MM.yyyy")));
         } else {
-            a.value = Value::date(raw.toDate());
+            // Locally nothing forces the server's text form, so a date-time keeps its time.
+            a.value =
+                f.type == FieldType::DateTime ? Value::dateTime(raw.toDateTime()) : Value::date(raw.toDate());
         }
     }
-    // Locally the value is made fit for the target's column (a date-time keeps its time there).
+    // Locally the value is made fit for the target's column.
     if (kind == ServerKind::Local && target && a.bound && !a.value.isNull()) {
         Value fitted;
-        if (target->coerce(f.type == FieldType::DateTime ? raw : a.value, &fitted)) a.value = fitted;
+        if (target->coerce(a.value, &fitted)) a.value = fitted;
     }
     return a;
 }

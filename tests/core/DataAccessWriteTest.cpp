@@ -105,6 +105,16 @@ TEST_F(Write, EmptyValuesAreWrittenByTheirTypesForms)
     EXPECT_EQ(stored("Made").toString(), ""); // the empty date
 }
 
+TEST_F(Write, ATargetThatIsNotOpenGetsTheStoredFormsToo)
+{
+    ASSERT_TRUE(core::session().close("ListFile"));
+    ASSERT_TRUE(cur->setFields({{"Name", Value::text("short")},
+                                {"Seen", Value::dateTime(QDateTime(QDate(2021, 5, 6), QTime(7, 8, 9)))}}));
+    ASSERT_TRUE(core::SQLUpdate("cur", "ListFile"));
+    EXPECT_EQ(stored("Name").toString(), "short"); // no blanks up to the width
+    EXPECT_EQ(stored("Seen").toString(), "2021-05-06 07:08:09");
+}
+
 TEST_F(Write, ThePendingChangeOfTheTargetIsCommittedToo)
 {
     files->goTop();
