@@ -2,6 +2,7 @@
 #include "core/UserInterface.h"
 #include "core/startup/Startup.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/forms/SQLShowError.h"
 #include "ui/shell/MessageUi.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     ui::MessageUi messages(&window);
     core::setUserInterface(&messages);
     core::setShell(&window);
+    ui::installSqlErrorViewer();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (!core::EntryProgram(folder)) return 0;
     window.show();
