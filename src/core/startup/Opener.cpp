@@ -8,7 +8,10 @@
 #include "core/UserInterface.h"
 #include "core/startup/Startup.h"
 #include "engine/Session.h"
+#include "engine/Sql.h"
 #include "engine/dbf/Dbf.h"
+
+#include <sqlite3.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -220,16 +223,28 @@ bool opentable::Options()
             QString err;
             if (!s.createFreeTable(path, first, &err)) absorb(QStringLiteral("Customer"), err);
         }
+        // The structure check needs exclusive use only when a column is missing.
+        const engine::Schema wanted = customerSchema();
+        const auto missingIn = [&](const engine::Schema& have) {
+            for (const Field& f : wanted.fields())
+                if (have.indexOf(f.name) < 0) return true;
+            return false;
+        };
+        bool missing = false;
+        if (sqlite3* db = engine::sql::openConnection(path, false, s.busyTimeout(), nullptr)) {
+            missing = missingIn(engine::Container(db, QStringLiteral("main"), path, true).schema(QStringLiteral("Customer")));
+            sqlite3_close(db);
+        }
         QString err;
-        if (auto ex = engine::ExclusiveUse::tryAcquire(path, 200, &err)) {
+        auto ex = missing ? engine::ExclusiveUse::tryAcquire(path, 200, &err) : nullptr;
+        if (ex) {
             engine::Container& c = ex->container();
             const engine::Schema have = c.schema(QStringLiteral("Customer"));
-            const engine::Schema wanted = customerSchema();
             for (const Field& f : wanted.fields())
                 if (have.indexOf(f.name) < 0 && !c.addColumn(QStringLiteral("Customer"), f))
                     absorb(QStringLiteral("Customer: ") + f.name, c.lastError());
             if (!ex->commit()) absorb(QStringLiteral("Customer"), QStringLiteral("commit failed"));
-        } else if (QFileInfo::exists(path)) {
+        } else if (missing && QFileInfo::exists(path)) {
             absorb(QStringLiteral("Customer: exclusive use"), err);
         }
     }
@@ -386,21 +401,17 @@ bool opentable::OpenDataBase(const QString& db)
         QString err;
         if (!s.createFreeTable(stampPath, st, &err)) absorb(QStringLiteral("imgDate"), err);
     }
-    if (engine::Alias* stamp = s.useFree(stampPath, QStringLiteral("imgDate"))) {
-        if (stamp->recCount() == 0 && !onlyOpen()) stamp->appendBlank();
-        stamp->goTop();
-        const QDate d = stamp->field(QStringLiteral("Date")).toDate();
-        const QString t = stamp->field(QStringLiteral("Time")).toString().trimmed();
-        if (d != newestDate || t != newestTime) {
+    QDate stampDate;
+    QString stampTime;
+    if (readStamp(stampPath, &stampDate, &stampTime)) {
+        if (stampDate != newestDate || stampTime != newestTime) {
             upgrade = true;
             // An open-only start leaves the stamp alone, so the next full start still upgrades.
-            if (!onlyOpen() && !stamp->eof())
-                stamp->setFields({{QStringLiteral("Date"), Value::date(newestDate)},
-                                  {QStringLiteral("Time"), Value::text(newestTime)}});
+            if (!onlyOpen() && !writeStamp(stampPath, newestDate, newestTime))
+                absorb(QStringLiteral("imgDate"), QStringLiteral("the stamp was not written"));
         }
-        s.close(QStringLiteral("imgDate"));
     } else if (!onlyOpen()) {
-        absorb(QStringLiteral("imgDate"), s.lastError());
+        absorb(QStringLiteral("imgDate"), QStringLiteral("the stamp was not read"));
     }
     CreateDataBase(db, upgrade);
     refused_ = false;
@@ -410,14 +421,8 @@ bool opentable::OpenDataBase(const QString& db)
     }
     // An upgrade that could not get exclusive use stays pending: the stamp is emptied, so the
     // next full start compares the tables again instead of losing the upgrade.
-    if (refused_) {
-        if (engine::Alias* stamp = s.useFree(stampPath, QStringLiteral("imgDate"))) {
-            stamp->goTop();
-            if (!stamp->eof())
-                stamp->setFields({{QStringLiteral("Date"), Value::date(QDate())}, {QStringLiteral("Time"), Value::text(QString())}});
-            s.close(QStringLiteral("imgDate"));
-        }
-    }
+    if (refused_ && !writeStamp(stampPath, QDate(), QString()))
+        absorb(QStringLiteral("imgDate"), QStringLiteral("the stamp was not emptied"));
     return true;
 }
 
@@ -473,6 +478,52 @@ bool opentable::OpenOtherDataBase(const QString& db)
         else absorb(QStringLiteral("open ") + table, s.lastError());
     }
     return true;
+}
+
+// The image stamp is read and written through a connection of its own, so the session's
+// attached files and prepared statements stay as they are.
+bool opentable::readStamp(const QString& path, QDate* date, QString* time)
+{
+    sqlite3* db = engine::sql::openConnection(path, false, session().busyTimeout(), nullptr);
+    if (!db) return false;
+    bool ok = false;
+    {
+        engine::sql::Statement st(db, QStringLiteral("SELECT \"Date\", \"Time\" FROM \"_t_imgDate\" ORDER BY rowid LIMIT 1"));
+        const int rc = st.ok() ? st.step() : SQLITE_ERROR;
+        if (rc == SQLITE_ROW) {
+            *date = st.column(0, Field::make(QStringLiteral("Date"), FieldType::Date)).toDate();
+            *time = st.columnText(1).trimmed();
+            ok = true;
+        } else if (rc == SQLITE_DONE) {
+            *date = QDate();
+            time->clear();
+            ok = true;
+        }
+    }
+    sqlite3_close(db);
+    return ok;
+}
+
+bool opentable::writeStamp(const QString& path, const QDate& date, const QString& time)
+{
+    sqlite3* db = engine::sql::openConnection(path, false, session().busyTimeout(), nullptr);
+    if (!db) return false;
+    bool ok;
+    {
+        engine::sql::Statement up(db, QStringLiteral("UPDATE \"_t_imgDate\" SET \"Date\" = ?, \"Time\" = ? "
+                                                     "WHERE rowid = (SELECT min(rowid) FROM \"_t_imgDate\")"));
+        up.bind(1, Value::date(date));
+        up.bindText(2, time);
+        ok = up.exec();
+        if (ok && sqlite3_changes(db) == 0) {
+            engine::sql::Statement ins(db, QStringLiteral("INSERT INTO \"_t_imgDate\"(\"Date\", \"Time\") VALUES(?, ?)"));
+            ins.bind(1, Value::date(date));
+            ins.bindText(2, time);
+            ok = ins.exec();
+        }
+    }
+    sqlite3_close(db);
+    return ok;
 }
 
 QString opentable::imagePath(const QString& db, const QString& imageName) const

@@ -6,6 +6,7 @@
 // written to the developer log TEMP/opener.log.
 #include "engine/Schema.h"
 
+#include <QDate>
 #include <QHash>
 #include <QVector>
 
@@ -76,6 +77,8 @@ private:
     void exclusive(bool on);
     bool openImage(const QString& path);
     QString imagePath(const QString& db, const QString& imageName) const;
+    static bool readStamp(const QString& path, QDate* date, QString* time);
+    static bool writeStamp(const QString& path, const QDate& date, const QString& time);
     engine::Schema imageSchema() const;
     void buildFontList();
     void createIdDbf();
