@@ -360,21 +360,11 @@ bool ExcelCreate(const QVariant& ltcShablon)
         path = templatePath(QStringLiteral("Пустой.xlt"), DocKind::Excel, openOffice);
     QString file;
     if (!path.isEmpty()) {
-        file = findFileIgnoringCase(path);
-        if (file.isEmpty()) {
-            const QString message = msg::kTemplateMissing1 + QDir::toNativeSeparators(path) + msg::kTemplateMissing2;
-            setLastError(message);
-            core::ui().message(message, msg::kError, core::Icon::Stop);
-            return false;
-        }
+        if (!findTemplate(path, &file)) return false;
     }
 
     Session& session = Session::instance();
-    if (!session.installed()) {
-        setLastError(QStringLiteral("LibreOffice не установлен"));
-        reportCreateFailure(DocKind::Excel, openOffice, false, QString());
-        return false;
-    }
+    if (!officeInstalled(DocKind::Excel, openOffice)) return false;
     if (openOffice)
         core::ui().notice(msg::kCalcStarting);
 

@@ -105,6 +105,24 @@ bool runForDocument(DocInfo& doc, const std::function<void(const OfficeConnectio
     return false;
 }
 
+bool findTemplate(const QString& path, QString* file)
+{
+    *file = findFileIgnoringCase(path);
+    if (!file->isEmpty()) return true;
+    const QString message = msg::kTemplateMissing1 + QDir::toNativeSeparators(path) + msg::kTemplateMissing2;
+    setLastError(message);
+    core::ui().message(message, msg::kError, core::Icon::Stop);
+    return false;
+}
+
+bool officeInstalled(DocKind kind, bool openOffice)
+{
+    if (Session::instance().installed()) return true;
+    setLastError(QStringLiteral("LibreOffice не установлен"));
+    reportCreateFailure(kind, openOffice, false, QString());
+    return false;
+}
+
 void reportCreateFailure(DocKind kind, bool openOffice, bool officeAlive, const QString& templatePath)
 {
     if (officeAlive && !templatePath.isEmpty()) {

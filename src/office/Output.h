@@ -61,6 +61,11 @@ bool runForDocument(DocInfo& doc, const std::function<void(const OfficeConnectio
 // message when the office is missing or could not be started.
 void reportCreateFailure(DocKind kind, bool openOffice, bool officeAlive, const QString& templatePath);
 
+// The template's file, found regardless of letter case; false, after saying so, when it is missing.
+bool findTemplate(const QString& path, QString* file);
+// Whether LibreOffice is installed; a Create without it fails with the suite's message.
+bool officeInstalled(DocKind kind, bool openOffice);
+
 // Loads a new hidden document from a template file (empty: the kind's blank document).
 css::uno::Reference<css::lang::XComponent> loadDocument(const OfficeConnection& conn, const QString& file,
                                                         DocKind kind);

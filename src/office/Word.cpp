@@ -146,21 +146,11 @@ bool WordCreate(const QVariant& ltcShablon)
     QString file;
     if (!path.isEmpty()) {
         g.pcToolsPrint = QDir::toNativeSeparators(path);
-        file = findFileIgnoringCase(path);
-        if (file.isEmpty()) {
-            const QString message = msg::kTemplateMissing1 + QDir::toNativeSeparators(path) + msg::kTemplateMissing2;
-            setLastError(message);
-            core::ui().message(message, msg::kError, core::Icon::Stop);
-            return false;
-        }
+        if (!findTemplate(path, &file)) return false;
     }
 
     Session& session = Session::instance();
-    if (!session.installed()) {
-        setLastError(QStringLiteral("LibreOffice не установлен"));
-        reportCreateFailure(DocKind::Word, openOffice, false, QString());
-        return false;
-    }
+    if (!officeInstalled(DocKind::Word, openOffice)) return false;
     if (openOffice)
         core::ui().notice(msg::kWriterStarting);
 
