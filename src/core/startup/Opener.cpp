@@ -374,7 +374,8 @@ bool opentable::OpenDataBase(const QString& db)
         QDateTime changed;
     };
     QVector<Entry> images;
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    // Name filters ignore letter case, so only the images themselves are looked at.
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.dbf")}, QDir::Files, QDir::Name);
     for (const QFileInfo& fi : files) {
         if (fi.suffix().compare(QStringLiteral("dbf"), Qt::CaseInsensitive) != 0) continue;
         QDateTime t = fi.lastModified();
