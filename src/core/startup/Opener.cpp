@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/Lookups.h"
 #include "core/UserInterface.h"
+#include "core/startup/ImageCache.h"
 #include "core/startup/Startup.h"
 #include "engine/Session.h"
 #include "engine/Sql.h"
@@ -13,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -416,9 +418,47 @@ bool opentable::OpenDataBase(const QString& db)
     }
     CreateDataBase(db, upgrade);
     refused_ = false;
-    for (const Entry& e : images) {
-        if (onlyOpen()) OnlyOpen(e.name, db);
-        else OpenTable(e.name, db, upgrade);
+    engine::Container* c = s.container(db);
+    // The cache is keyed by every image file's name, size and time of change to the millisecond
+    // (with its memo file), so any rewritten image is read again.
+    QCryptographicHash fingerprint(QCryptographicHash::Sha1);
+    for (const QFileInfo& fi : files) {
+        const QFileInfo memo(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".fpt"));
+        fingerprint.addData(QStringLiteral("%1|%2|%3|%4|%5\n")
+                                .arg(fi.fileName())
+                                .arg(fi.size())
+                                .arg(fi.lastModified().toMSecsSinceEpoch())
+                                .arg(memo.exists() ? memo.size() : -1)
+                                .arg(memo.exists() ? memo.lastModified().toMSecsSinceEpoch() : 0)
+                                .toUtf8());
+    }
+    const QString stamp = images.isEmpty() ? QString() : QString::fromLatin1(fingerprint.result().toHex());
+    QStringList names;
+    for (const Entry& e : images) names << e.name;
+    // While the stamp holds and every table is in order, what the images said is taken from the
+    // database's own file instead of reading every image again.
+    QVector<imagecache::Entry> cached;
+    QString columns;
+    bool fromCache = !onlyOpen() && !upgrade && c && imagecache::load(*c, stamp, names, &cached, &columns);
+    for (const imagecache::Entry& e : cached) {
+        if (!fromCache) break;
+        const QString table = tableOf(e.image);
+        fromCache = c->hasTable(table) && c->hasTags(table) && !c->pending(table);
+    }
+    if (fromCache && imagecache::fillImage(s, *c, columns)) {
+        for (const imagecache::Entry& e : cached) OpenCached(e, db);
+    } else {
+        engine::Alias* img = s.alias(QStringLiteral("Image"));
+        const qint64 firstRow = img ? img->recCount() : 0;
+        read_.clear();
+        for (const Entry& e : images) {
+            if (onlyOpen()) OnlyOpen(e.name, db);
+            else OpenTable(e.name, db, upgrade);
+        }
+        if (!onlyOpen() && !refused_ && c && read_.size() == images.size() && !stamp.isEmpty() &&
+            !imagecache::store(s, *c, stamp, read_, firstRow))
+            absorb(QStringLiteral("image cache ") + db, s.lastError());
+        read_.clear();
     }
     // An upgrade that could not get exclusive use stays pending: the stamp is emptied, so the
     // next full start compares the tables again instead of losing the upgrade.
@@ -653,6 +693,7 @@ bool opentable::OpenTable(const QString& imageName, const QString& db, bool chk)
     if (italon_->codePage() != kCurrentCodePage)
         PCError += QStringLiteral("\n\"%1\": %2").arg(alias).arg(italon_->codePage());
     if (a) a->setBuffering(engine::Buffering::OptimisticRow);
+    if (a) read_.append({imageName.toUpper(), alias, saldo, italon_->codePage()});
     if (s.alias(QStringLiteral("ListArh")))
         listArhRows_.append({{QStringLiteral("Base"), Value::text(db)},
                              {QStringLiteral("Dbf"), Value::text(QFileInfo(c->path()).path() + QLatin1Char('/') + table +
@@ -662,6 +703,31 @@ bool opentable::OpenTable(const QString& imageName, const QString& db, bool chk)
                              {QStringLiteral("Saldo"), Value::logical(saldo)}});
     italon_.reset();
     return true;
+}
+
+QString opentable::tableOf(const QString& imageName)
+{
+    QString table = imageName;
+    if (table.endsWith(QStringLiteral(".DBF"), Qt::CaseInsensitive)) table.chop(4);
+    return table;
+}
+
+void opentable::OpenCached(const imagecache::Entry& e, const QString& db)
+{
+    engine::Session& s = session();
+    show(QStringLiteral(" Открывается:  ") + e.image);
+    const QString table = tableOf(e.image);
+    engine::Alias* a = s.use(table, e.alias, db);
+    if (!a) return absorb(QStringLiteral("open ") + table, s.lastError());
+    a->setBuffering(engine::Buffering::OptimisticRow);
+    if (e.codePage != kCurrentCodePage) PCError += QStringLiteral("\n\"%1\": %2").arg(e.alias).arg(e.codePage);
+    if (s.alias(QStringLiteral("ListArh")))
+        listArhRows_.append({{QStringLiteral("Base"), Value::text(db)},
+                             {QStringLiteral("Dbf"), Value::text(QFileInfo(a->container()->path()).path() + QLatin1Char('/') +
+                                                                 table + QStringLiteral(".dbf"))},
+                             {QStringLiteral("File"), Value::text(table.toUpper())},
+                             {QStringLiteral("Alias"), Value::text(e.alias)},
+                             {QStringLiteral("Saldo"), Value::logical(e.saldo)}});
 }
 
 bool opentable::OnlyOpen(const QString& imageName, const QString& db)

@@ -4,6 +4,7 @@
 // table image before opening it shared with optimistic row buffering under its alias. Every
 // failure inside is absorbed: the step is skipped, the sequence goes on, and the error is
 // written to the developer log TEMP/opener.log.
+#include "core/startup/ImageCache.h"
 #include "engine/Schema.h"
 
 #include <QDate>
@@ -20,6 +21,10 @@ class DbfTable;
 }
 
 namespace core {
+
+namespace imagecache {
+struct Entry;
+}
 
 // What the opener's window shows while it runs.
 class OpenerView {
@@ -61,6 +66,8 @@ public:
     bool OpenTable(const QString& ltcNameTable, const QString& ltcNameDataBase, bool ltlChkTable);
     bool OnlyOpen(const QString& ltcNameTable, const QString& ltcNameDataBase);
     void Image(const QString& ltcNameTable);
+    // Opens a table as the image cache of its database describes it.
+    void OpenCached(const imagecache::Entry& entry, const QString& ltcNameDataBase);
 
     bool onlyOpen() const { return Type.compare(QStringLiteral("OnlyOpen"), Qt::CaseInsensitive) == 0; }
     // Errors absorbed in this run, as written to the developer log.
@@ -77,6 +84,7 @@ private:
     void exclusive(bool on);
     bool openImage(const QString& path);
     QString imagePath(const QString& db, const QString& imageName) const;
+    static QString tableOf(const QString& imageName);
     static bool readStamp(const QString& path, QDate* date, QString* time);
     static bool writeStamp(const QString& path, const QDate& date, const QString& time);
     engine::Schema imageSchema() const;
@@ -92,6 +100,7 @@ private:
     bool refused_ = false; // an upgrade of this database could not get exclusive use
     QString imageDir_;     // the image folder of the database being opened
     QHash<QString, QString> imageFiles_; // upper-cased image file name -> the name on disk
+    QVector<imagecache::Entry> read_;    // what this run read from the database's images
     QVector<QVector<QPair<QString, engine::Value>>> listArhRows_; // written at the end of Start
 };
 

@@ -328,3 +328,64 @@ TEST_F(OpenerTest, ProgramSettingsRowGivesTheCaption)
     EXPECT_TRUE(core::globals().plAutoNom);
     EXPECT_EQ(core::session().scalar("SELECT CAPTION FROM Prop").toString(), "Веларис");
 }
+
+namespace {
+QStringList imageRows()
+{
+    QStringList out;
+    engine::Alias* img = core::session().alias("Image");
+    if (!img) return out;
+    for (img->goTop(); !img->eof(); img->skip()) {
+        QStringList row;
+        for (int i = 0; i < img->schema().size(); ++i) row << img->field(i).toDisplay();
+        out << row.join("|");
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(OpenerTest, UnchangedImagesAreTakenFromTheDatabasesOwnFile)
+{
+    run();
+    const QStringList first = imageRows();
+    ASSERT_EQ(first.size(), 6);
+    core::resetSession();
+    run(); // the images are read again and kept with the database
+    EXPECT_EQ(imageRows(), first);
+    core::resetSession();
+    run(); // now from the kept copy
+    EXPECT_EQ(imageRows(), first);
+    engine::Alias* list = core::session().alias("ListArh");
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_NE(core::session().alias("Person"), nullptr);
+    EXPECT_EQ(core::session().alias("Person")->buffering(), engine::Buffering::OptimisticRow);
+    EXPECT_TRUE(opener->errors().isEmpty()) << opener->errors().join("\n").toStdString();
+
+    // The images were not read: bytes changed behind an unchanged size and time are not seen.
+    {
+        const QString path = image("PERSON");
+        const QDateTime when = QFileInfo(path).lastModified();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const QByteArray fio = QByteArray("FIO");
+        const int at = bytes.indexOf(fio);
+        ASSERT_GE(at, 0);
+        bytes.replace(at, fio.size(), QByteArray("XYZ"));
+        f.seek(0);
+        f.write(bytes);
+        f.close();
+        touch(path, when);
+        core::resetSession();
+        run();
+        EXPECT_EQ(imageRows(), first);
+    }
+    // A rewritten image is read again, even within the same second and at the same size.
+    const QDateTime when = QFileInfo(image("HB_TOWN")).lastModified();
+    writeImage(image("HB_TOWN"), "HB_Town", "Населенные пункты", "Index On Id Tag Id\nIndex On upper(Name) Tag Name",
+               {{"Id", 'I', 4, 0, "Код"}, {"Name", 'C', 60, 0, "Наимен-ние"}});
+    touch(image("HB_TOWN"), when.addMSecs(1));
+    core::resetSession();
+    run();
+    EXPECT_TRUE(imageRows().join("\n").contains("Наимен-ние"));
+}
