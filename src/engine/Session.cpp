@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <sqlite3.h>
 
@@ -366,6 +367,21 @@ Alias* Session::query(const QString& sqlText, const QString& name, const QVector
     if (n.isEmpty()) {
         error_ = QStringLiteral("cursor without a name");
         return nullptr;
+    }
+    // A query that reads the cursor it replaces is first filled under another name.
+    if (alias(n)) {
+        static const QRegularExpression word(QStringLiteral("[A-Za-z0-9_]+"));
+        bool mentions = false;
+        for (auto it = word.globalMatch(sqlText); it.hasNext() && !mentions;)
+            mentions = it.next().captured(0).compare(n, Qt::CaseInsensitive) == 0;
+        if (mentions) {
+            const QString staging = QStringLiteral("_qv_staging_") + n;
+            if (!query(sqlText, staging, params, hints)) return nullptr;
+            Alias* result = query(QStringLiteral("SELECT * FROM %1").arg(quoteId(staging)), n);
+            close(staging);
+            if (result) select(result->name());
+            return result;
+        }
     }
     // Column names and types from the prepared query.
     Schema schema;

@@ -342,3 +342,19 @@ TEST_F(EngineTest, WholeRowsAppendInOneGo)
     EXPECT_FALSE(a->appendRows(bad)); // a short row is refused and nothing is kept
     EXPECT_EQ(a->recCount(), 4);
 }
+
+TEST_F(EngineTest, AQueryMayReadTheCursorItReplaces)
+{
+    people({"А", "Б", "В"});
+    Alias* c = session.query("SELECT Id, Name, Born FROM People", "VW_People");
+    ASSERT_NE(c, nullptr);
+    c = session.query("SELECT Id, Name, Born FROM vw_people WHERE Id > ? ORDER BY Id DESC", "VW_People",
+                      {Value::integer(1)});
+    ASSERT_NE(c, nullptr) << session.lastError().toStdString();
+    EXPECT_EQ(c->name(), "VW_People");
+    EXPECT_EQ(c->count(), 2);
+    EXPECT_EQ(c->field("Name").toString(), "В");
+    EXPECT_EQ(c->schema().find("Born")->type, FieldType::Date);
+    EXPECT_EQ(session.alias("_qv_staging_VW_People"), nullptr);
+    EXPECT_EQ(session.selected(), c);
+}
