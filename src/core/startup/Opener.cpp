@@ -621,8 +621,7 @@ bool opentable::OpenTable(const QString& imageName, const QString& db, bool chk)
 {
     engine::Session& s = session();
     show(QStringLiteral(" Открывается:  ") + imageName);
-    QString table = imageName;
-    if (table.endsWith(QStringLiteral(".DBF"), Qt::CaseInsensitive)) table.chop(4);
+    const QString table = tableOf(imageName);
     engine::Container* c = s.container(db);
     if (!c) {
         absorb(QStringLiteral("open ") + table, QStringLiteral("no container ") + db);
@@ -690,17 +689,8 @@ bool opentable::OpenTable(const QString& imageName, const QString& db, bool chk)
     }
     engine::Alias* a = s.use(table, alias, db);
     if (!a) absorb(QStringLiteral("open ") + table, s.lastError());
-    if (italon_->codePage() != kCurrentCodePage)
-        PCError += QStringLiteral("\n\"%1\": %2").arg(alias).arg(italon_->codePage());
-    if (a) a->setBuffering(engine::Buffering::OptimisticRow);
     if (a) read_.append({imageName.toUpper(), alias, saldo, italon_->codePage()});
-    if (s.alias(QStringLiteral("ListArh")))
-        listArhRows_.append({{QStringLiteral("Base"), Value::text(db)},
-                             {QStringLiteral("Dbf"), Value::text(QFileInfo(c->path()).path() + QLatin1Char('/') + table +
-                                                                 QStringLiteral(".dbf"))},
-                             {QStringLiteral("File"), Value::text(table.toUpper())},
-                             {QStringLiteral("Alias"), Value::text(alias)},
-                             {QStringLiteral("Saldo"), Value::logical(saldo)}});
+    opened(a, db, c->path(), table, alias, saldo, italon_->codePage());
     italon_.reset();
     return true;
 }
@@ -719,23 +709,29 @@ void opentable::OpenCached(const imagecache::Entry& e, const QString& db)
     const QString table = tableOf(e.image);
     engine::Alias* a = s.use(table, e.alias, db);
     if (!a) return absorb(QStringLiteral("open ") + table, s.lastError());
-    a->setBuffering(engine::Buffering::OptimisticRow);
-    if (e.codePage != kCurrentCodePage) PCError += QStringLiteral("\n\"%1\": %2").arg(e.alias).arg(e.codePage);
-    if (s.alias(QStringLiteral("ListArh")))
+    opened(a, db, a->container()->path(), table, e.alias, e.saldo, e.codePage);
+}
+
+void opentable::opened(engine::Alias* a, const QString& db, const QString& containerPath, const QString& table,
+                       const QString& alias, bool saldo, int codePage)
+{
+    if (codePage != kCurrentCodePage) PCError += QStringLiteral("\n\"%1\": %2").arg(alias).arg(codePage);
+    if (a) a->setBuffering(engine::Buffering::OptimisticRow);
+    // The opened-tables list gets its row even for a table that did not open.
+    if (session().alias(QStringLiteral("ListArh")))
         listArhRows_.append({{QStringLiteral("Base"), Value::text(db)},
-                             {QStringLiteral("Dbf"), Value::text(QFileInfo(a->container()->path()).path() + QLatin1Char('/') +
-                                                                 table + QStringLiteral(".dbf"))},
+                             {QStringLiteral("Dbf"), Value::text(QFileInfo(containerPath).path() + QLatin1Char('/') + table +
+                                                                 QStringLiteral(".dbf"))},
                              {QStringLiteral("File"), Value::text(table.toUpper())},
-                             {QStringLiteral("Alias"), Value::text(e.alias)},
-                             {QStringLiteral("Saldo"), Value::logical(e.saldo)}});
+                             {QStringLiteral("Alias"), Value::text(alias)},
+                             {QStringLiteral("Saldo"), Value::logical(saldo)}});
 }
 
 bool opentable::OnlyOpen(const QString& imageName, const QString& db)
 {
     engine::Session& s = session();
     show(QStringLiteral(" Открывается:  ") + imageName + QStringLiteral("..."));
-    QString table = imageName;
-    if (table.endsWith(QStringLiteral(".DBF"), Qt::CaseInsensitive)) table.chop(4);
+    const QString table = tableOf(imageName);
     if (!openImage(imagePath(db, imageName))) return true;
     Image(table);
     engine::dbf::DbfRow first;

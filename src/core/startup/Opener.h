@@ -16,6 +16,9 @@
 #include <functional>
 #include <memory>
 
+namespace engine {
+class Alias;
+}
 namespace engine::dbf {
 class DbfTable;
 }
@@ -85,6 +88,9 @@ private:
     bool openImage(const QString& path);
     QString imagePath(const QString& db, const QString& imageName) const;
     static QString tableOf(const QString& imageName);
+    // After a table is opened (or failed to): the code-page list, buffering, its ListArh row.
+    void opened(engine::Alias* a, const QString& db, const QString& containerPath, const QString& table,
+                const QString& alias, bool saldo, int codePage);
     static bool readStamp(const QString& path, QDate* date, QString* time);
     static bool writeStamp(const QString& path, const QDate& date, const QString& time);
     engine::Schema imageSchema() const;
