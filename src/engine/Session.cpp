@@ -70,7 +70,7 @@ Container* Session::attach(const QString& path, const QString& schema, bool free
         if (error) *error = QStringLiteral("Файл %1 не найден").arg(path);
         return nullptr;
     }
-    clearStatements();
+    // Prepared statements stay: SQLite prepares them again after the attach by itself.
     sql::Statement st(db_, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(quoteId(schema)));
     st.bindText(1, path);
     if (!st.exec()) {
