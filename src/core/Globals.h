@@ -76,6 +76,12 @@ struct Globals {
 
     // Further run-wide state.
     bool plPersonPassword = false;
+
+    // Results of the pop-up tools: the calculator's number and the calendar's day, set only on
+    // a choice; the opener sets them first and takes them back when they differ.
+    double CalculatorValue = 0;
+    QDate CalendarDate;
+    double pnSummator = 0; // total of the summator's list
     QString commandLineFolder; // the data-folder argument; outlives the release of the globals
 
     // Environment: years shown with four digits (SetYearDate 4/0) or two (2).

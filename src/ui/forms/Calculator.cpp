@@ -1,0 +1,7 @@
+#include "ui/shell/Windows.h"
+
+namespace ui {
+
+void registerCalculatorForm() {}
+
+} // namespace ui
