@@ -54,7 +54,8 @@ struct Globals {
                                   QStringLiteral("октября"), QStringLiteral("ноября"),  QStringLiteral("декабря")};
     QString LowLetter = QStringLiteral("abcdefghijklmnopqrstuvwxyzабвгдежзийклмнопрстуфхцчшщьыъэюя");
     QString HighLetter = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЬЫЪЭЮЯ");
-    QString AllLetter = LowLetter + HighLetter + QStringLiteral("0123456789 .,!@#$%^&*()_-+=!'№;%:?*<>/\\|\"");
+    // The characters the incremental search and the type-ahead take; ё and Ё belong to them.
+    QString AllLetter = LowLetter + HighLetter + QStringLiteral("ёЁ0123456789 .,!@#$%^&*()_-+=!'№;%:?*<>/\\|\"");
     bool plShowExit = false;
     bool plShowMenu = false;
     double plShowClose = 0; // count of open data forms

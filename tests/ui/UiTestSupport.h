@@ -4,6 +4,7 @@
 // memory SizeForm and a small table of people to bind controls to), the screenshots, and key
 // and mouse helpers that go through the application's event delivery.
 #include "core/Data.h"
+#include "core/FreeTables.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/UserInterface.h"
@@ -42,6 +43,18 @@ inline void screenshot(QWidget* w, const QString& name)
     QDir().mkpath(folder);
     QCoreApplication::processEvents();
     w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// Types a text into a widget as the keyboard does, Cyrillic included (QTest::keyClicks takes
+// only ASCII).
+inline void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
 }
 
 // Records what core code says to the user; questions are answered from a queue (default No).
@@ -124,6 +137,11 @@ class UiTest : public ::testing::Test
         ASSERT_TRUE(db->setCaption("People", "Name", "ФИО"));
         ASSERT_TRUE(db->createTag("People", "Index On Id Tag Id"));
         ASSERT_TRUE(db->createTag("People", "Index On upper(Name) Tag Name"));
+        const QString idDbf = core::freeTablePath(dir.path() + QLatin1Char('/'), QStringLiteral("IdDbf"));
+        ASSERT_TRUE(s.createFreeTable(idDbf, core::idDbfSchema()));
+        engine::Alias* counter = s.useFree(idDbf, QStringLiteral("IdDbf"));
+        ASSERT_NE(counter, nullptr) << s.lastError().toStdString();
+        counter->setBuffering(engine::Buffering::OptimisticRow);
         for (const char* t : {"SizeForm", "People"}) {
             engine::Alias* a = s.use(QString::fromLatin1(t));
             ASSERT_NE(a, nullptr) << s.lastError().toStdString();
