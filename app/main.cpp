@@ -4,6 +4,7 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/forms/SQLShowError.h"
 #include "ui/shell/MessageUi.h"
+#include "ui/shell/Windows.h"
 
 #include <QApplication>
 
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     core::setUserInterface(&messages);
     core::setShell(&window);
     ui::installSqlErrorViewer();
+    ui::setMainWindow(&window);
+    ui::registerToolkitForms();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (!core::EntryProgram(folder)) return 0;
     window.show();
