@@ -328,6 +328,62 @@ bool Alias::go(qint64 recno)
     return true;
 }
 
+bool Alias::readOrdered(qint64 offset, int limit, QVector<RowView>* out)
+{
+    QVector<Value> binds;
+    const QString cond = baseCondition(QString(), {}, &binds);
+    const QString dir = desc_ ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    QStringList order;
+    for (const QString& k : tag_.keys) order << QLatin1Char('(') + k + QLatin1Char(')') + dir;
+    order << QStringLiteral("rowid") + dir;
+    QString text = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), container_->storageName(table_));
+    if (!cond.isEmpty()) text += QStringLiteral(" WHERE ") + cond;
+    text += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ? OFFSET ?");
+    sqlite3_stmt* st = s_->cached(text);
+    if (!st) {
+        error_ = s_->lastError();
+        return false;
+    }
+    ResetOnExit guard{st};
+    int i = 1;
+    for (const Value& v : binds) sql::bindValue(st, i++, v);
+    sqlite3_bind_int(st, i++, limit);
+    sqlite3_bind_int64(st, i, offset);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        Row r = readRow(st);
+        out->append(RowView{r.recno, r.deleted, std::move(r.values)});
+    }
+    if (rc != SQLITE_DONE) {
+        error_ = sql::lastError(s_->db());
+        return false;
+    }
+    return true;
+}
+
+qint64 Alias::positionOf(qint64 recno)
+{
+    QVector<Value> binds;
+    const QString cond = baseCondition(QString(), {}, &binds);
+    const QString dir = desc_ ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
+    QStringList order;
+    for (const QString& k : tag_.keys) order << QLatin1Char('(') + k + QLatin1Char(')') + dir;
+    order << QStringLiteral("rowid") + dir;
+    QString inner = QStringLiteral("SELECT rowid AS r, row_number() OVER (ORDER BY %1) - 1 AS pos FROM %2")
+                        .arg(order.join(QStringLiteral(", ")), container_->storageName(table_));
+    if (!cond.isEmpty()) inner += QStringLiteral(" WHERE ") + cond;
+    sqlite3_stmt* st = s_->cached(QStringLiteral("SELECT pos FROM (%1) WHERE r = ?").arg(inner));
+    if (!st) {
+        error_ = s_->lastError();
+        return -1;
+    }
+    ResetOnExit guard{st};
+    int i = 1;
+    for (const Value& v : binds) sql::bindValue(st, i++, v);
+    sqlite3_bind_int64(st, i, recno);
+    return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+}
+
 qint64 Alias::recNo() const
 {
     if (pending_ && pending_->isNew) return -1;

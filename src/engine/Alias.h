@@ -103,6 +103,18 @@ public:
     // Drops the rows read ahead and the current row's cache (after writes elsewhere).
     void refresh();
 
+    // Rows in the current order and filter read without moving the pointer or touching a
+    // pending change (what a grid shows): `limit` rows from position `offset`, 0 the first.
+    struct RowView
+    {
+        qint64 recno = 0;
+        bool deleted = false;
+        QVector<Value> values; // stored values, in column order
+    };
+    bool readOrdered(qint64 offset, int limit, QVector<RowView>* out);
+    // The 0-based position of a record in the current order and filter; -1 when not there.
+    qint64 positionOf(qint64 recno);
+
 private:
     friend class Session;
     struct Row {

@@ -96,6 +96,10 @@ class oform : public QDialog
     // The cell summing of a Ctrl (shift 2) or Ctrl+Shift (shift 3) click with the left button (1).
     virtual void Summator(int nButton, int nShift, const SummatorCell& cell);
 
+    // Whether the grids of the window send Ctrl+clicks on cells to the summator: windows built
+    // directly on this class do; the library's list, handbook and picker classes say no.
+    virtual bool summatorOnCells() const { return true; }
+
     // The window's Save/Cancel container: the member named `OkCancel`, else the first one found.
     okcancel* saveCancel() const;
     // The widget that carries the window's geometry (its MDI subwindow, or itself).
