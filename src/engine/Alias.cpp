@@ -37,10 +37,18 @@ Alias::~Alias() = default;
 void Alias::reloadSchema()
 {
     insertSql_.clear();
+    selectFrom_.clear();
     container_->invalidate();
     schema_ = container_->schema(table_);
     current_.reset();
     ahead_.clear();
+}
+
+const QString& Alias::selectFrom() const
+{
+    if (selectFrom_.isEmpty())
+        selectFrom_ = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), container_->storageName(table_));
+    return selectFrom_;
 }
 
 QString Alias::selectList() const
@@ -102,7 +110,7 @@ bool Alias::ensureKey()
 bool Alias::fetchPhase(const QString& where, const QString& orderBy, const QVector<Value>& binds, int limit,
                        std::deque<Row>* out)
 {
-    QString text = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), container_->storageName(table_));
+    QString text = selectFrom();
     if (!where.isEmpty()) text += QStringLiteral(" WHERE ") + where;
     text += QStringLiteral(" ORDER BY ") + orderBy + QStringLiteral(" LIMIT ?");
     sqlite3_stmt* st = s_->cached(text);
@@ -336,7 +344,7 @@ bool Alias::readOrdered(qint64 offset, int limit, QVector<RowView>* out)
     QStringList order;
     for (const QString& k : tag_.keys) order << QLatin1Char('(') + k + QLatin1Char(')') + dir;
     order << QStringLiteral("rowid") + dir;
-    QString text = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), container_->storageName(table_));
+    QString text = selectFrom();
     if (!cond.isEmpty()) text += QStringLiteral(" WHERE ") + cond;
     text += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) + QStringLiteral(" LIMIT ? OFFSET ?");
     sqlite3_stmt* st = s_->cached(text);

@@ -61,6 +61,8 @@ public:
 
     bool setOrder(const QString& tag, std::optional<bool> descending = std::nullopt); // "" = record order
     QString order() const { return tag_.name; }
+    const IndexTag& orderTag() const { return tag_; }
+    bool orderDescending() const { return desc_; }
     bool seek(const QVector<Value>& key, const QString& tag = QString());
     bool seek(const Value& key, const QString& tag = QString()) { return seek(QVector<Value>{key}, tag); }
     bool found() const { return found_; }
@@ -142,6 +144,7 @@ private:
     bool fetchPhase(const QString& where, const QString& orderBy, const QVector<Value>& binds, int limit,
                     std::deque<Row>* out);
     QString selectList() const;
+    const QString& selectFrom() const; // "SELECT <every column> FROM <storage>", kept until the schema changes
     QString baseCondition(const QString& extra, const QVector<Value>& extraParams, QVector<Value>* binds) const;
     Row readRow(sqlite3_stmt* st) const;
     bool loadCurrent();
@@ -168,6 +171,7 @@ private:
     Schema schema_;
     QString error_;
     QString insertSql_;
+    mutable QString selectFrom_;
 
     IndexTag tag_;          // name empty = record order
     bool desc_ = false;

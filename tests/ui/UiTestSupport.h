@@ -157,6 +157,7 @@ class UiTest : public ::testing::Test
         core::resetSession();
         core::globals().reset();
         core::setUserInterface(nullptr);
+        ui::registerToolkitForms(); // a test may have put a stand-in under a tool's name
     }
 
     // Adds committed rows to People: Id 1..n with the given names.

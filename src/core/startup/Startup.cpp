@@ -5,6 +5,7 @@
 #include "core/Lookups.h"
 #include "core/UserInterface.h"
 #include "core/startup/Opener.h"
+#include "core/startup/OtherProperties.h"
 #include "core/startup/Shell.h"
 #include "engine/Session.h"
 #include "engine/dbf/Dbf.h"
@@ -251,6 +252,7 @@ bool EntryProgram(const QString& dataFolder)
         }
     }
     // 9.-12. Post-open settings, caption, help file, toolbar.
+    OtherProperties();
     if (Shell* sh = shell()) sh->otherProperties();
     Caption();
     if (g.pcHelpNameFile.isEmpty()) g.pcHelpNameFile = g.pcBriefName + QStringLiteral(".chm");

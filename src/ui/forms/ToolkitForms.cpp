@@ -7,15 +7,14 @@ namespace ui {
 void registerCalculatorForm();
 void registerCalendarForm();
 void registerSummatorForm();
+void registerTableWizardForm();
 
 void registerToolkitForms()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
     registerCalculatorForm();
     registerCalendarForm();
     registerSummatorForm();
+    registerTableWizardForm();
 }
 
 } // namespace ui

@@ -86,6 +86,22 @@ QString columnSql(const QString& field, const engine::Alias& a)
     return f;
 }
 
+// The key of the alias's current order when it is the upper-cased column (what the search's
+// prefix test compares), ascending; empty otherwise.
+QString indexedUpper(const engine::Alias& a, const QString& field)
+{
+    const engine::IndexTag& tag = a.orderTag();
+    if (tag.keys.isEmpty() || a.orderDescending() || !tag.condition.isEmpty()) return {};
+    QString k = tag.keys.first();
+    QString plain = k;
+    plain.remove(QLatin1Char(' ')).remove(QLatin1Char('"'));
+    const QString f = field.trimmed();
+    for (const QString& form : {QStringLiteral("upper(%1)"), QStringLiteral("upper(trim(%1))"),
+                                QStringLiteral("upper(rtrim(%1))")})
+        if (plain.compare(form.arg(f), Qt::CaseInsensitive) == 0) return QLatin1Char('(') + k + QLatin1Char(')');
+    return {};
+}
+
 } // namespace
 
 oform* oformOf(QWidget* w)
@@ -350,18 +366,17 @@ bool oform::ChangeTxtSearch(int nKeyCode, int nShiftAltCtrl, const QString& ltcA
     if (const int dot = field.indexOf(QLatin1Char('.')); dot > 0 && a->has(field.mid(dot + 1)))
         field = field.mid(dot + 1);
     const engine::Field* def = a->schema().find(field);
-    const engine::Value current = a->eof() ? engine::Value() : a->field(field);
     enum class Kind { Text, Number, Date, Other } kind = Kind::Other;
     if (def) {
         if (engine::isTextType(def->type)) kind = Kind::Text;
         else if (engine::isNumericType(def->type)) kind = Kind::Number;
         else if (def->type == engine::FieldType::Date || def->type == engine::FieldType::DateTime) kind = Kind::Date;
-    } else if (current.kind() == engine::Value::Kind::Text) {
-        kind = Kind::Text;
-    } else if (current.isNumber()) {
-        kind = Kind::Number;
-    } else if (current.kind() == engine::Value::Kind::Date) {
-        kind = Kind::Date;
+    } else {
+        // An expression: its value on the current row tells its type.
+        const engine::Value current = a->eof() ? engine::Value() : a->field(field);
+        if (current.kind() == engine::Value::Kind::Text) kind = Kind::Text;
+        else if (current.isNumber()) kind = Kind::Number;
+        else if (current.kind() == engine::Value::Kind::Date) kind = Kind::Date;
     }
     const qint64 recno = a->eof() ? 0 : a->recNo();
 
@@ -391,7 +406,21 @@ bool oform::ChangeTxtSearch(int nKeyCode, int nShiftAltCtrl, const QString& ltcA
     } else if (result && kind == Kind::Text) {
         searched = true;
         const QString key = cSearch.toUpper();
-        found = !cSearch.isEmpty() &&
+        const QString cacheKey = a->name() + QLatin1Char('|') + a->order() + QLatin1Char('|') + field;
+        if (cacheKey != rangeKey_) {
+            rangeKey_ = cacheKey;
+            const QString indexed = indexedUpper(*a, field);
+            rangeCondition_ = indexed.isEmpty() ? QString() : QStringLiteral("%1 >= ? AND %1 < ?").arg(indexed);
+        }
+        if (!rangeCondition_.isEmpty())
+            // In the order of a tag on the upper-cased column the first row that begins with the
+            // text is the first of a key range, found through the index.
+            found = !cSearch.isEmpty() &&
+                    a->locate(rangeCondition_,
+                              {engine::Value::text(key), engine::Value::text(key + QChar(0xFFFF))}) &&
+                    a->found();
+        else
+            found = !cSearch.isEmpty() &&
                 locate(QStringLiteral("substr(upper(trim(%1)), 1, %2) = ?").arg(col).arg(key.size()),
                        engine::Value::text(key));
         if (!found) {

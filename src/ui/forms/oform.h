@@ -131,6 +131,8 @@ class oform : public QDialog
     bool releasing_ = false;
     QColor searchColor_ = kSearchFound;
     bool lastSearchFound_ = false;
+    QString rangeKey_;       // alias, order and field the range condition below was made for
+    QString rangeCondition_; // the prefix search through the order's index, when it has one
 };
 
 // The nearest window of this class that holds the widget; nullptr when none.

@@ -42,7 +42,8 @@ bool isCommandRegistered(const QString& name);
 // it. Unknown: kNotImplemented, `ok` false.
 QVariant runCommand(const QString& name, const FormArgs& args = {}, bool* ok = nullptr);
 
-// Registers the toolkit's own forms (calculator, calendar, summator). Idempotent.
+// Registers the toolkit's own forms (calculator, calendar, summator, column set-up); a second
+// call registers them again, replacing whatever stood under their names.
 void registerToolkitForms();
 
 // The live window with this object name (top-level windows and MDI subwindows); nullptr when
