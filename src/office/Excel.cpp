@@ -21,6 +21,9 @@
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeReferrer.hpp>
 #include <com/sun/star/sheet/XNamedRanges.hpp>
+#include <com/sun/star/sheet/XPrintAreas.hpp>
+#include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/table/XTableColumns.hpp>
 #include <com/sun/star/sheet/XSheetCellRangeContainer.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
@@ -755,6 +758,43 @@ bool call(const std::function<void(OfficeState&)>& job, int timeoutMs)
         g_excel.names.clear();
     }
     return ok;
+}
+
+bool ExcelPrintTitleRows(int firstRow, int lastRow)
+{
+    if (firstRow < 1 || lastRow < firstRow)
+        return false;
+    if (!flush())
+        return false;
+    const int index = sheetOrFirst();
+    return runOnWorkbook([&](const Reference<lang::XComponent>& doc) {
+        Reference<sheet::XPrintAreas> areas(sheetAt(doc, index), uno::UNO_QUERY_THROW);
+        table::CellRangeAddress rows;
+        rows.Sheet = static_cast<sal_Int16>(index);
+        rows.StartColumn = 0;
+        rows.EndColumn = 0;
+        rows.StartRow = firstRow - 1;
+        rows.EndRow = lastRow - 1;
+        areas->setTitleRows(rows);
+        areas->setPrintTitleRows(true);
+    });
+}
+
+bool ExcelFitColumns(int firstColumn, int lastColumn)
+{
+    if (firstColumn < 1 || lastColumn < firstColumn)
+        return false;
+    if (!flush())
+        return false;
+    const int index = sheetOrFirst();
+    return runOnWorkbook([&](const Reference<lang::XComponent>& doc) {
+        Reference<table::XColumnRowRange> range(sheetAt(doc, index), uno::UNO_QUERY_THROW);
+        Reference<container::XIndexAccess> columns(range->getColumns(), uno::UNO_QUERY_THROW);
+        for (int c = firstColumn - 1; c < lastColumn && c < columns->getCount(); ++c) {
+            Reference<beans::XPropertySet> column(columns->getByIndex(c), uno::UNO_QUERY_THROW);
+            column->setPropertyValue(ou(QStringLiteral("OptimalWidth")), uno::Any(true));
+        }
+    });
 }
 
 } // namespace office

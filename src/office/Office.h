@@ -39,6 +39,12 @@ bool ExcelReplace(const QString& ltcWhat, const QString& ltcReplacement);
 bool ExcelPrint(const QVariant& lcSheets = {}, const QVariant& lnCountCopy = {}, const QVariant& ltcWidPrint = {},
                 const QVariant& lcNameFile = {});
 
+// Repeats the rows `firstRow` to `lastRow` (from 1) of the current sheet on every printed page.
+bool ExcelPrintTitleRows(int firstRow, int lastRow);
+// Fits the widths of the columns `firstColumn` to `lastColumn` (from 1) of the current sheet to
+// their contents.
+bool ExcelFitColumns(int firstColumn, int lastColumn);
+
 // The text of the last failure of the office layer.
 QString lastError();
 

@@ -14,6 +14,7 @@
 #include <ostream>
 #include <vector>
 
+#define QUORVEL_QSTRING_PRINTTO
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os)
 {

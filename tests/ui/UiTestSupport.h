@@ -22,7 +22,10 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+#ifndef QUORVEL_QSTRING_PRINTTO
+#define QUORVEL_QSTRING_PRINTTO
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#endif
 
 namespace uitest {
 

@@ -4,6 +4,7 @@
 #include "core/DataAccess.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
+#include "core/Percent.h"
 #include "core/UserInterface.h"
 #include "engine/Session.h"
 #include "office/Office.h"
@@ -476,7 +477,8 @@ void ogrid::afterRowColChange(int column)
     if (GridNavigatorSink* n = gridNavigator()) {
         n->setCodeGrid(CodeGrid());
         n->Refresh();
-        if (a) n->setRecNoText(QStringLiteral("%1 / %2").arg(currentIndex().row() + 1).arg(a->recCount()));
+        // The rows the grid shows: a filtered list counts what passes its filter.
+        if (a) n->setRecNoText(QStringLiteral("%1 / %2").arg(currentIndex().row() + 1).arg(model_->rowCount()));
     }
     viewport()->update();
 }
@@ -551,6 +553,9 @@ bool ogrid::Print(bool ltlMark)
     const qint64 back = a->eof() ? 0 : a->recNo();
     const int markCol = a->schema().indexOf(core::kGridForeColor);
     const int columns = int(model_->columns().size());
+    const bool microsoft = !core::globals().plOpenOffice;
+    // Under the Microsoft formats the header row is repeated on every printed page.
+    if (microsoft) office::ExcelPrintTitleRows(3, 3);
     // The rows to export, counted first, in the alias's order and filter.
     QVector<int> rows;
     for (int r = 0; r < model_->rowCount(); ++r) {
@@ -565,7 +570,7 @@ bool ogrid::Print(bool ltlMark)
     const int total = int(rows.size());
     for (int n = 1; n <= total; ++n) {
         const int r = rows.at(n - 1);
-        core::ui().notice(QStringLiteral("%1 / %2").arg(n).arg(total));
+        if (!core::Percent(n, total)) core::ui().notice(QStringLiteral("%1 / %2").arg(n).arg(total));
         for (int c = 0; c < columns; ++c)
             office::ExcelValue(3 + n, c + 1, exportValue(model_->value(r, c)));
         if (n % 10 == 0) {
@@ -576,6 +581,7 @@ bool ogrid::Print(bool ltlMark)
             }
         }
     }
+    core::Percent(QStringLiteral("Clear"));
     const int written = int(rows.size());
     if (written > 0 && columns > 0) {
         office::ExcelSelect(4, 1, 3 + written, columns);
@@ -586,6 +592,7 @@ bool ogrid::Print(bool ltlMark)
         office::ExcelBorders(QStringLiteral("210"));
     }
     for (int c = 0; c < columns; ++c) office::ExcelValue(3, c + 1, model_->columns().at(c).caption.trimmed());
+    if (microsoft && columns > 0) office::ExcelFitColumns(1, columns);
     QString caption;
     if (oform* f = form()) caption = f->windowTitle();
     else caption = window()->windowTitle();
