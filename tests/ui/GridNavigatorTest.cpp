@@ -24,20 +24,6 @@ using engine::Field;
 using engine::FieldType;
 using engine::Value;
 
-engine::Schema gridDesignSchema(bool withItalic = true)
-{
-    engine::Schema s;
-    s.append(Field::make("Id", FieldType::Integer));
-    s.append(Field::make("CodeGrid", FieldType::Character, 120));
-    s.append(Field::make("NameUser", FieldType::Character, 30));
-    s.append(Field::make("FontName", FieldType::Character, 50));
-    s.append(Field::make("FontSize", FieldType::Numeric, 3));
-    s.append(Field::make("FontBold", FieldType::Numeric, 1));
-    if (withItalic) s.append(Field::make("FontItalic", FieldType::Numeric, 1));
-    s.append(Field::make("HeaderHeight", FieldType::Numeric, 4));
-    s.append(Field::make("RowHeight", FieldType::Numeric, 4));
-    return s;
-}
 
 class ListWindow : public ui::oform
 {
@@ -91,7 +77,7 @@ class GridNavigatorTest : public UiTest
     {
         engine::Session& s = core::session();
         engine::Container* db = s.container("Quorvel");
-        ASSERT_TRUE(db->createTable(table, gridDesignSchema(withItalic)));
+        ASSERT_TRUE(db->createTable(table, uitest::gridDesignSchema(withItalic)));
         ASSERT_TRUE(db->createTag(
             table, "Index On upper(trim(NameUser)) || '!' || upper(trim(CodeGrid)) Tag UserCode"));
         openDesign(table);

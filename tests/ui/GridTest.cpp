@@ -16,35 +16,7 @@ using engine::Field;
 using engine::FieldType;
 using engine::Value;
 
-engine::Schema showColumnSchema()
-{
-    engine::Schema s;
-    s.append(Field::make("Id", FieldType::Integer));
-    s.append(Field::make("CodeGrid", FieldType::Character, 120));
-    s.append(Field::make("NameField", FieldType::Character, 150));
-    s.append(Field::make("Caption", FieldType::Character, 100));
-    s.append(Field::make("Show", FieldType::Logical));
-    s.append(Field::make("Width", FieldType::Numeric, 5));
-    s.append(Field::make("Alignment", FieldType::Numeric, 1));
-    s.append(Field::make("User", FieldType::Character, 30));
-    s.append(Field::make("Order", FieldType::Numeric, 4));
-    return s;
-}
 
-engine::Schema gridDesignSchema()
-{
-    engine::Schema s;
-    s.append(Field::make("Id", FieldType::Integer));
-    s.append(Field::make("CodeGrid", FieldType::Character, 120));
-    s.append(Field::make("NameUser", FieldType::Character, 30));
-    s.append(Field::make("FontName", FieldType::Character, 50));
-    s.append(Field::make("FontSize", FieldType::Numeric, 3));
-    s.append(Field::make("FontBold", FieldType::Numeric, 1));
-    s.append(Field::make("FontItalic", FieldType::Numeric, 1));
-    s.append(Field::make("HeaderHeight", FieldType::Numeric, 4));
-    s.append(Field::make("RowHeight", FieldType::Numeric, 4));
-    return s;
-}
 
 class ListWindow : public ui::oform
 {

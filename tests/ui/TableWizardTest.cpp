@@ -20,22 +20,6 @@ using uitest::UiTest;
 const QString kGrid = QStringLiteral("ofrmViewerListChildren.oGrid");
 const QString kOtherGrid = QStringLiteral("ofrmViewerListFamily.oGrid");
 
-engine::Schema showColumnSchema()
-{
-    using engine::Field;
-    using engine::FieldType;
-    engine::Schema s;
-    s.append(Field::make("Id", FieldType::Integer));
-    s.append(Field::make("CodeGrid", FieldType::Character, 120));
-    s.append(Field::make("NameField", FieldType::Character, 150));
-    s.append(Field::make("Caption", FieldType::Character, 100));
-    s.append(Field::make("Show", FieldType::Logical));
-    s.append(Field::make("Width", FieldType::Numeric, 5));
-    s.append(Field::make("Alignment", FieldType::Numeric, 1));
-    s.append(Field::make("User", FieldType::Character, 30));
-    s.append(Field::make("Order", FieldType::Numeric, 4));
-    return s;
-}
 
 struct Layout
 {
@@ -57,7 +41,7 @@ class TableWizardTest : public UiTest
         ui::registerTableWizardForm();
         engine::Container* db = core::session().container("Quorvel");
         ASSERT_NE(db, nullptr);
-        ASSERT_TRUE(db->createTable("ShowColumn", showColumnSchema(), "Колонки таблиц пользователей"));
+        ASSERT_TRUE(db->createTable("ShowColumn", uitest::showColumnSchema(), "Колонки таблиц пользователей"));
         ASSERT_TRUE(db->createTag("ShowColumn", "Index On Id Tag Id"));
         ASSERT_TRUE(
             db->createTag("ShowColumn", "Index On trim(CodeGrid) || trim(NameField) || trim(User) Tag Code"));

@@ -113,6 +113,42 @@ inline engine::Schema sizeFormSchema()
     return s;
 }
 
+// The per-user grid tables as their images define them.
+inline engine::Schema showColumnSchema()
+{
+    using engine::Field;
+    using engine::FieldType;
+    engine::Schema s;
+    s.append(Field::make("Id", FieldType::Integer));
+    s.append(Field::make("CodeGrid", FieldType::Character, 120));
+    s.append(Field::make("NameField", FieldType::Character, 150));
+    s.append(Field::make("Caption", FieldType::Character, 100));
+    s.append(Field::make("Show", FieldType::Logical));
+    s.append(Field::make("Width", FieldType::Numeric, 5));
+    s.append(Field::make("Alignment", FieldType::Numeric, 1));
+    s.append(Field::make("User", FieldType::Character, 30));
+    s.append(Field::make("Order", FieldType::Numeric, 4));
+    return s;
+}
+
+// `withItalic` false leaves out FontItalic, as a table of an older layout would.
+inline engine::Schema gridDesignSchema(bool withItalic = true)
+{
+    using engine::Field;
+    using engine::FieldType;
+    engine::Schema s;
+    s.append(Field::make("Id", FieldType::Integer));
+    s.append(Field::make("CodeGrid", FieldType::Character, 120));
+    s.append(Field::make("NameUser", FieldType::Character, 30));
+    s.append(Field::make("FontName", FieldType::Character, 50));
+    s.append(Field::make("FontSize", FieldType::Numeric, 3));
+    s.append(Field::make("FontBold", FieldType::Numeric, 1));
+    if (withItalic) s.append(Field::make("FontItalic", FieldType::Numeric, 1));
+    s.append(Field::make("HeaderHeight", FieldType::Numeric, 4));
+    s.append(Field::make("RowHeight", FieldType::Numeric, 4));
+    return s;
+}
+
 // A data folder with the container Quorvel: SizeForm (tag ind) and People (tags Id, Name), both
 // open shared and buffered as the opener opens tables.
 class UiTest : public ::testing::Test
