@@ -475,12 +475,13 @@ TEST_F(CalendarWindow, ModalFromADate)
             EXPECT_EQ(ui::findWindow("ofrmCalendar"), cal);
             EXPECT_TRUE(cal->isModal());
             EXPECT_EQ(cal->shownMonth(), c.shown);
-            EXPECT_EQ(QApplication::focusWidget(), buttonOf(*cal, c.focusedDay));
+            // The window's own focus: the platform may not have activated it yet.
+            EXPECT_EQ(cal->focusWidget(), buttonOf(*cal, c.focusedDay));
             uitest::screenshot(cal, "calendar-modal");
             if (c.chooseDay)
                 QTest::mouseClick(buttonOf(*cal, 20), Qt::LeftButton);
             else
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                QTest::keyClick(cal->focusWidget() ? cal->focusWidget() : static_cast<QWidget*>(cal), Qt::Key_Escape);
         });
         bool ok = false;
         const QVariant result = ui::openForm("Calendar", {c.argument}, &ok);
