@@ -38,6 +38,7 @@ void Alias::reloadSchema()
 {
     insertSql_.clear();
     selectFrom_.clear();
+    edgeUp_.valid = edgeDown_.valid = false;
     container_->invalidate();
     schema_ = container_->schema(table_);
     current_.reset();
@@ -113,6 +114,11 @@ bool Alias::fetchPhase(const QString& where, const QString& orderBy, const QVect
     QString text = selectFrom();
     if (!where.isEmpty()) text += QStringLiteral(" WHERE ") + where;
     text += QStringLiteral(" ORDER BY ") + orderBy + QStringLiteral(" LIMIT ?");
+    return fetchText(text, binds, limit, out);
+}
+
+bool Alias::fetchText(const QString& text, const QVector<Value>& binds, int limit, std::deque<Row>* out)
+{
     sqlite3_stmt* st = s_->cached(text);
     if (!st) {
         error_ = s_->lastError();
@@ -143,6 +149,28 @@ bool Alias::fetch(bool forward, bool fromEdge, int limit, const QString& extra, 
         o << QStringLiteral("rowid") + dir;
         return o.join(QStringLiteral(", "));
     };
+    if (fromEdge) {
+        // From the top or the bottom: the statement's text depends only on these, so a repeated
+        // search (a locate per keystroke) reuses it instead of building it again.
+        EdgeText& e = up ? edgeUp_ : edgeDown_;
+        const bool showDel = s_->showDeleted();
+        if (!e.valid || e.extra != extra || e.filter != filter_ || e.tag != tag_.name || e.showDeleted != showDel) {
+            QVector<Value> ignored;
+            const QString where = baseCondition(extra, extraParams, &ignored);
+            e.text = selectFrom();
+            if (!where.isEmpty()) e.text += QStringLiteral(" WHERE ") + where;
+            e.text += QStringLiteral(" ORDER BY ") + orderFrom(0) + QStringLiteral(" LIMIT ?");
+            e.extra = extra;
+            e.filter = filter_;
+            e.tag = tag_.name;
+            e.showDeleted = showDel;
+            e.valid = true;
+        }
+        QVector<Value> binds;
+        if (!filter_.isEmpty()) binds += filterParams_;
+        if (!extra.isEmpty()) binds += extraParams;
+        return fetchText(e.text, binds, limit, out);
+    }
     QVector<Value> base;
     const QString cond = baseCondition(extra, extraParams, &base);
     auto join = [&](const QString& more) {
@@ -150,7 +178,6 @@ bool Alias::fetch(bool forward, bool fromEdge, int limit, const QString& extra, 
         if (more.isEmpty()) return cond;
         return cond + QStringLiteral(" AND ") + more;
     };
-    if (fromEdge) return fetchPhase(cond, orderFrom(0), base, limit, out);
     if (!current_) return true;
     if (!ensureKey()) return false;
     const Row& cur = *current_;

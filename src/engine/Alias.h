@@ -145,6 +145,7 @@ private:
                     std::deque<Row>* out);
     QString selectList() const;
     const QString& selectFrom() const; // "SELECT <every column> FROM <storage>", kept until the schema changes
+    bool fetchText(const QString& text, const QVector<Value>& binds, int limit, std::deque<Row>* out);
     QString baseCondition(const QString& extra, const QVector<Value>& extraParams, QVector<Value>* binds) const;
     Row readRow(sqlite3_stmt* st) const;
     bool loadCurrent();
@@ -172,6 +173,14 @@ private:
     QString error_;
     QString insertSql_;
     mutable QString selectFrom_;
+    // The statement of a read from the top (up) or the bottom (down) and what it was made for.
+    struct EdgeText
+    {
+        bool valid = false;
+        QString extra, filter, tag, text;
+        bool showDeleted = true;
+    };
+    EdgeText edgeUp_, edgeDown_;
 
     IndexTag tag_;          // name empty = record order
     bool desc_ = false;

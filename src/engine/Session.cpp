@@ -211,6 +211,8 @@ Alias* Session::useFree(const QString& path, const QString& aliasName)
 
 Alias* Session::alias(const QString& name) const
 {
+    // The selected alias is the one asked for most; it is found without building the key.
+    if (selected_ && selected_->name().compare(name, Qt::CaseInsensitive) == 0) return selected_;
     auto it = aliases_.find(key(name));
     return it == aliases_.end() ? nullptr : it->second.get();
 }

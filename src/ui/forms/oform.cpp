@@ -341,7 +341,8 @@ void oform::SeekId()
 void oform::showSearch(const QColor& c)
 {
     searchColor_ = c;
-    auto* box = findChild<QLineEdit*>(NametxtShowSearch.section(QLatin1Char('.'), -1));
+    const int dot = NametxtShowSearch.lastIndexOf(QLatin1Char('.'));
+    auto* box = findChild<QLineEdit*>(dot < 0 ? NametxtShowSearch : NametxtShowSearch.mid(dot + 1));
     if (!box) return;
     box->setText(cSearch);
     box->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3);").arg(c.red()).arg(c.green()).arg(c.blue()));
@@ -355,8 +356,6 @@ bool oform::ChangeTxtSearch(int nKeyCode, int nShiftAltCtrl, const QString& ltcA
     engine::Session& s = core::session();
     engine::Alias* a = s.alias(ltcAlias);
     if (!a) return false;
-    engine::Session::SelectGuard guard(s);
-    s.select(ltcAlias);
     bool result = false;
     const QColor previous = searchColor_;
 
@@ -406,9 +405,10 @@ bool oform::ChangeTxtSearch(int nKeyCode, int nShiftAltCtrl, const QString& ltcA
     } else if (result && kind == Kind::Text) {
         searched = true;
         const QString key = cSearch.toUpper();
-        const QString cacheKey = a->name() + QLatin1Char('|') + a->order() + QLatin1Char('|') + field;
-        if (cacheKey != rangeKey_) {
-            rangeKey_ = cacheKey;
+        if (rangeAlias_ != a->name() || rangeOrder_ != a->order() || rangeField_ != field) {
+            rangeAlias_ = a->name();
+            rangeOrder_ = a->order();
+            rangeField_ = field;
             const QString indexed = indexedUpper(*a, field);
             rangeCondition_ = indexed.isEmpty() ? QString() : QStringLiteral("%1 >= ? AND %1 < ?").arg(indexed);
         }

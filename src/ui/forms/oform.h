@@ -131,7 +131,7 @@ class oform : public QDialog
     bool releasing_ = false;
     QColor searchColor_ = kSearchFound;
     bool lastSearchFound_ = false;
-    QString rangeKey_;       // alias, order and field the range condition below was made for
+    QString rangeAlias_, rangeOrder_, rangeField_; // what the range condition below was made for
     QString rangeCondition_; // the prefix search through the order's index, when it has one
 };
 
