@@ -1,4 +1,6 @@
-// Registers the toolkit's own forms by the names the rest of the program opens them by.
+// Registers the program's forms by the names the rest of the program opens them by.
+#include "ui/controls/month.h"
+#include "ui/forms/selectform.h"
 #include "ui/shell/Windows.h"
 
 namespace ui {
@@ -15,6 +17,8 @@ void registerToolkitForms()
     registerCalendarForm();
     registerSummatorForm();
     registerTableWizardForm();
+    registerPickerForms();
+    installMonthPicker();
 }
 
 } // namespace ui
