@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libqt6sql6-sqlite
   libsqlite3-dev sqlite3 libzip-dev libsodium-dev unixodbc-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  python3 python3-dbf poppler-utils
+  python3 python3-dbf poppler-utils zip
   libreoffice-writer libreoffice-calc libreoffice-dev
   fonts-dejavu fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
 )

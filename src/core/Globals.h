@@ -2,8 +2,10 @@
 // The program's identity constants and run-time globals, under the names the rest of the
 // system knows them by. One object, owned by the application; `globals()` reaches it.
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <array>
 
 namespace core {
@@ -77,6 +79,14 @@ struct Globals {
 
     // Further run-wide state.
     bool plPersonPassword = false;
+    // Set by the log-in with the user's row.
+    QString pcPrintName;
+    QString pcJob;
+    QString pcUserAdmin;
+    // The user's own global variables from UserVariable, by name in capitals: only names that
+    // none of the members above declares.
+    QMap<QString, QVariant> userVariables;
+    QVariant userVariable(const QString& name) const { return userVariables.value(name.trimmed().toUpper()); }
 
     // Results of the pop-up tools: the calculator's number and the calendar's day, set only on
     // a choice; the opener sets them first and takes them back when they differ.

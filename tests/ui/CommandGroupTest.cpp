@@ -330,13 +330,20 @@ TEST_F(CommandGroupTest, TheSearchStartsFreshAndGivesTheFocusToTheNamedObject)
     w.group->tSearch1 = "People";
     w.group->tSearch2 = "Name";
     w.group->tObjectShow = "Thisform.oGrid";
+    int opened = 0;
+    std::function<void()> closeNext = [&] {
+        uitest::whenModal([&](QWidget* m) {
+            ++opened;
+            EXPECT_EQ(m->objectName(), "ofrmLocate");
+            QTest::keyClick(m, Qt::Key_Escape); // nothing sought: the loop ends
+        });
+    };
+    closeNext();
     QTest::keyClick(w.grid, Qt::Key_F3);
+    EXPECT_EQ(opened, 1); // opened once, not again
     EXPECT_FALSE(core::globals().lNextLocate);
-    EXPECT_TRUE(core::globals().cLocate.isEmpty());
-    EXPECT_TRUE(w.grid->hasFocus());
-    if (!ui::isFormRegistered("Locate")) {
-        EXPECT_EQ(ui.messages, QStringList{ui::kNotImplemented}); // opened once, not again
-    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.focusWidget(), w.grid); // the window's focus, whatever the platform activated
 }
 
 TEST_F(CommandGroupTest, APickerShowsOkAndCtrlEnterAccepts)

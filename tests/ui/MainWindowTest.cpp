@@ -1,17 +1,26 @@
 // The program on an empty folder under the offscreen platform: the start-up chain builds the
-// database from the delivered images and the main window shows the caption.
+// database from the delivered images and the main window shows the caption; with users in the
+// list the log-in dialog lets the right password in and ends the program after three wrong ones.
 #include "core/Data.h"
 #include "core/Globals.h"
 #include "core/UserInterface.h"
+#include "core/Login.h"
 #include "core/startup/Startup.h"
+#include "engine/dbf/Dbf.h"
+#include "ui/controls/read_textbox.h"
+#include "ui/forms/PersonPassword.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/MessageUi.h"
+#include "ui/shell/Windows.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QTemporaryDir>
+#include <QTest>
+#include <memory>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -58,4 +67,142 @@ TEST(MainWindow, StartsOnAnEmptyFolderAndClosesWithoutAsking)
         core::setUserInterface(nullptr);
     }
     QDir::setCurrent(old);
+}
+
+namespace {
+
+// Records what the program says, so that no message box waits for a click.
+class QuietUi : public core::UserInterface
+{
+  public:
+    void message(const QString& text, const QString&, core::Icon) override { messages << text; }
+    bool question(const QString& text, const QString&, core::Icon, bool) override
+    {
+        questions << text;
+        return false;
+    }
+    void notice(const QString&) override {}
+    void beep() override {}
+    QStringList messages, questions;
+};
+
+// Runs `step` on the log-in dialog once it is the active modal window (the opener's window
+// comes and goes before it).
+void whenLogIn(std::function<void(ui::PersonPassword*)> step, int tries = 1000)
+{
+    QTimer::singleShot(10, [step, tries] {
+        auto* d = qobject_cast<ui::PersonPassword*>(QApplication::activeModalWidget());
+        if (d) {
+            d->activateWindow();
+            QTest::qWaitForWindowActive(d);
+            step(d);
+        } else if (tries > 0) {
+            whenLogIn(step, tries - 1);
+        }
+    });
+}
+
+// Types into the focused control and presses a key there (or in the type-ahead list).
+void type(const QString& text, Qt::Key key)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    QWidget* popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup ? popup : QApplication::focusWidget(), key);
+}
+
+// An empty data folder with the older user list beside it, whose plain passwords the first
+// start copies into ListUser.
+class MainWindowLogIn : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        app();
+        old = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        core::resetSession();
+        core::globals().reset();
+        ui::registerLoginForms();
+        engine::dbf::DbfTable older;
+        ASSERT_TRUE(older.create(dir.filePath("ListPerson.dbf"),
+                                 {{"ID", 'N', 10, 0}, {"NAME", 'C', 30, 0}, {"PASSWORD", 'C', 20, 0}, {"PRINTNAME", 'C', 50, 0}}));
+        ASSERT_TRUE(older.append({1.0, QString("ivanov"), QString("Тайна"), QString("Иванов И.И.")}));
+        ASSERT_TRUE(older.append({2.0, QString("petrov"), QString("pw"), QString("Петров П.П.")}));
+        core::setUserInterface(&quiet);
+        main = std::make_unique<ui::MainWindow>();
+        core::setShell(main.get());
+    }
+    void TearDown() override
+    {
+        // A shut-down during the start asks the application to quit before its event loop ever
+        // ran, which would end every later loop at once: one short run of the loop clears it.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        core::setShell(nullptr);
+        main.reset();
+        core::setUserInterface(nullptr);
+        core::resetSession();
+        core::globals().reset();
+        QDir::setCurrent(old);
+    }
+
+    QTemporaryDir dir;
+    QString old;
+    QuietUi quiet;
+    std::unique_ptr<ui::MainWindow> main;
+};
+
+} // namespace
+
+TEST_F(MainWindowLogIn, AFirstStartShowsTheLogInAndLetsTheRightPasswordIn)
+{
+    bool shown = false;
+    whenLogIn([&](ui::PersonPassword* d) {
+        shown = true;
+        EXPECT_EQ(d->windowTitle(), "Выбор пользователя");
+        EXPECT_TRUE(main->loginOpen()); // shut-down refuses meanwhile
+        EXPECT_TRUE(core::ExitArm(false));
+        d->userBox()->textBox()->setFocus();
+        type("Иванов И.И.", Qt::Key_Tab);
+        type("Тайна", Qt::Key_Return);
+    });
+    ASSERT_TRUE(core::EntryProgram(QString()));
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(core::shutDown());
+    const core::Globals& g = core::globals();
+    EXPECT_TRUE(g.plPersonPassword);
+    EXPECT_EQ(g.pcNameUser, "ivanov");
+    EXPECT_EQ(g.pcPrintName, "Иванов И.И.");
+    // The plain password of the older list is a hash now; the Windows account is remembered.
+    const QString stored = core::session().scalar("SELECT Password FROM ListUser WHERE Id = 1").toString();
+    EXPECT_TRUE(core::isPasswordHash(stored));
+    EXPECT_TRUE(core::passwordMatches("Тайна", stored));
+    EXPECT_EQ(core::session().scalar("SELECT User FROM Connect WHERE trim(Last) = '*'").toString(), "ivanov");
+    EXPECT_TRUE(quiet.messages.isEmpty());
+    main->show();
+    QTimer::singleShot(0, main.get(), [&] { main->close(); });
+    QTimer::singleShot(5000, qApp, [] { QApplication::exit(1); }); // a guard, never reached
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(core::shutDown());
+}
+
+TEST_F(MainWindowLogIn, ThreeWrongPasswordsEndTheProgram)
+{
+    whenLogIn([&](ui::PersonPassword* d) {
+        d->userBox()->textBox()->setFocus();
+        type("Петров П.П.", Qt::Key_Tab);
+        for (const QString& wrong : {QStringLiteral("PW"), QStringLiteral("Pw"), QStringLiteral("тайна")}) {
+            d->passwordBox()->clear();
+            type(wrong, Qt::Key_Return);
+        }
+    });
+    EXPECT_FALSE(core::EntryProgram(QString()));
+    EXPECT_EQ(quiet.messages, QStringList(3, "Не верный пароль"));
+    EXPECT_TRUE(core::shutDown());
+    EXPECT_FALSE(core::globals().plPersonPassword);
+    EXPECT_TRUE(core::session().aliases().isEmpty());
+    EXPECT_EQ(ui::findWindow("ofrmPersonPassword"), nullptr);
 }

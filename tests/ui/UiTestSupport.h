@@ -164,6 +164,7 @@ class UiTest : public ::testing::Test
         core::globals().pcNameUser = QStringLiteral("Тест");
         core::globals().pcNetName = QStringLiteral("Тест");
         core::setUserInterface(&ui);
+        ui::registerToolkitForms(); // the program's own forms, whatever an earlier test left
         engine::Session& s = core::session();
         const QString path = dir.filePath(QStringLiteral("Quorvel.db"));
         ASSERT_TRUE(engine::Session::createContainerFile(path));

@@ -10,6 +10,8 @@ void registerCalculatorForm();
 void registerCalendarForm();
 void registerSummatorForm();
 void registerTableWizardForm();
+void registerServiceForms();
+void registerArchiveForms();
 
 void registerToolkitForms()
 {
@@ -18,6 +20,8 @@ void registerToolkitForms()
     registerSummatorForm();
     registerTableWizardForm();
     registerPickerForms();
+    registerServiceForms();
+    registerArchiveForms();
     installMonthPicker();
 }
 

@@ -1,7 +1,9 @@
 #include "ui/shell/MainWindow.h"
 
 #include "core/startup/Startup.h"
+#include "ui/forms/PersonPassword.h"
 #include "ui/shell/OpenTableForm.h"
+#include "ui/shell/Windows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,6 +40,14 @@ void MainWindow::runOpener(const QString& type, bool updateStru)
 }
 
 QStringList MainWindow::fontFamilies() { return QFontDatabase::families(); }
+
+bool MainWindow::runLogin(bool hasUsers)
+{
+    if (!hasUsers) return runPersonPassword(false);
+    bool opened = false;
+    const QVariant result = openForm(QStringLiteral("PersonPassword"), {true}, &opened);
+    return opened && result.toBool();
+}
 
 bool MainWindow::loginOpen() const
 {

@@ -21,6 +21,9 @@ public:
     void restoreMainWindow() override;
     void runOpener(const QString& type, bool updateStru) override;
     QStringList fontFamilies() override;
+    // The log-in dialog from the form registry; an empty user list logs in without it. False
+    // (the program ends) when the log-in failed, was abandoned or has no dialog to run.
+    bool runLogin(bool hasUsers) override;
     void setHelpFile(const QString& path) override { helpFile_ = path; }
     bool loginOpen() const override;
     bool modalActive() const override;
