@@ -352,7 +352,7 @@ TEST_F(MainMenuTest, BarsOpenTheirFormsWithTheirArguments)
 {
     addHandbookTable("HB_Street");
     QVector<Opened> opened;
-    for (const QString& form :
+    for (const QString form :
          {"VW_Children", "VW_Adult", "VW_Other", "VW_Protokol", "prnInfProtokol", "prnReestrFine", "HandBook",
           "SetFontMenu", "HB_PostanovilDot", "Pattern", "About", "ZipArchive", "ImportKLADR"})
         ui::registerForm(form, QString(), [&opened, form](const ui::FormArgs& args) {
@@ -397,7 +397,7 @@ TEST_F(MainMenuTest, BarsOpenTheirFormsWithTheirArguments)
 
 TEST_F(MainMenuTest, MovedSettingsOnlyShowTheirNotice)
 {
-    for (const QString& prompt : {"Настройка отчетов", "Печать постановлений"}) {
+    for (const QString prompt : {"Настройка отчетов", "Печать постановлений"}) {
         ui.messages.clear();
         ui.titles.clear();
         choose("НАСТРОЙКА", prompt);
@@ -489,7 +489,7 @@ TEST_F(MainMenuTest, PopupsTakeTheMenuFontAndARebuildReplacesTheBar)
         core::globals().pnFontSizeMenu = c.size;
         core::globals().pcFontStyleMenu = c.style;
         ui::TopLevelMenu(window.get());
-        for (const QString& name :
+        for (const QString name :
              {"ДОКУМЕНТЫ", "ПРАВКА", "ПЕЧАТЬ", "СПРАВОЧНИКИ", "НАСТРОЙКА", "ОКНА", "СПРАВКА"}) {
             QMenu* m = popup(name);
             ASSERT_NE(m, nullptr);

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QTemporaryDir>
@@ -141,6 +142,7 @@ class MainWindowLogIn : public ::testing::Test
         // ran, which would end every later loop at once: one short run of the loop clears it.
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
+        { QEventLoop loop; QTimer::singleShot(0, &loop, [&]{ loop.exit(7); }); fprintf(stderr, "DBG teardown loop=%d\n", loop.exec()); }
         core::setShell(nullptr);
         main.reset();
         core::setUserInterface(nullptr);

@@ -9,6 +9,7 @@
 #include "ui/forms/PersonPassword.h"
 
 #include <QAbstractItemView>
+#include <QEventLoop>
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,7 @@ class PersonPasswordTest : public UiTest
     void SetUp() override
     {
         UiTest::SetUp();
+        { QEventLoop loop; QTimer::singleShot(0, &loop, [&]{ loop.exit(7); }); fprintf(stderr, "DBG setup loop=%d\n", loop.exec()); }
         oldUser = qgetenv("USER");
         qputenv("USER", "clerk");
         ui::registerLoginForms();

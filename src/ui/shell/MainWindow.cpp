@@ -2,6 +2,8 @@
 
 #include "core/startup/Startup.h"
 #include "ui/forms/PersonPassword.h"
+#include "ui/shell/MainMenu.h"
+#include "ui/shell/MainToolbar.h"
 #include "ui/shell/OpenTableForm.h"
 #include "ui/shell/Windows.h"
 
@@ -25,12 +27,18 @@ void MainWindow::setupMainWindow(const QString& caption)
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+void MainWindow::defineMenu() { TopLevelMenu(this); }
+void MainWindow::createToolbar() { createMainToolbar(this); }
+void MainWindow::hideToolbar() { hideMainToolbar(); }
+bool MainWindow::hasToolbar() const { return otlb() != nullptr; }
+
 void MainWindow::setCaption(const QString& caption) { setWindowTitle(caption); }
 
 void MainWindow::restoreMainWindow()
 {
     setWindowTitle(QString());
     mdi_->setBackground(QColor(255, 255, 255));
+    if (QWidget* m = menuWidget()) m->hide();
 }
 
 void MainWindow::runOpener(const QString& type, bool updateStru)

@@ -24,6 +24,10 @@ public:
     // The log-in dialog from the form registry; an empty user list logs in without it. False
     // (the program ends) when the log-in failed, was abandoned or has no dialog to run.
     bool runLogin(bool hasUsers) override;
+    void defineMenu() override;
+    void createToolbar() override;
+    void hideToolbar() override;
+    bool hasToolbar() const override;
     void setHelpFile(const QString& path) override { helpFile_ = path; }
     bool loginOpen() const override;
     bool modalActive() const override;
