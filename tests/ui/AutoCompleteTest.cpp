@@ -128,6 +128,7 @@ TEST_F(AutoCompleteTest, TheListOffersTextsBeginningWithTheTypedTextElseThoseCon
 {
     makeAddressForm();
     showForm(form);
+    const core::SqlErrorEntry logged = core::sqlErrorEntry();
     const struct Case
     {
         const char* typed;
@@ -157,7 +158,10 @@ TEST_F(AutoCompleteTest, TheListOffersTextsBeginningWithTheTypedTextElseThoseCon
         }
         if (QString::fromUtf8(c.typed) == "вк") screenshot(form, "autocomplete_list_below");
     }
-    EXPECT_FALSE(core::sqlErrorEntry().valid);
+    // No query failed: the failed-command log holds what it held before.
+    EXPECT_EQ(core::sqlErrorEntry().valid, logged.valid);
+    EXPECT_EQ(core::sqlErrorEntry().textSql, logged.textSql);
+    EXPECT_EQ(core::sqlErrorEntry().datetime, logged.datetime);
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -194,6 +198,7 @@ TEST_F(AutoCompleteTest, AFailedQueryLeavesNoRowsOfAnEarlierOne)
     EXPECT_FALSE(ui::fillAutoComplete("HB_Nowhere", "Name", "ив"));
     EXPECT_TRUE(cursorNames().isEmpty());
     EXPECT_TRUE(core::sqlErrorEntry().valid);
+    EXPECT_TRUE(core::sqlErrorEntry().textSql.contains("HB_Nowhere"));
 }
 
 TEST_F(AutoCompleteTest, UpAndDownWalkTheListAndEnterTakesTheEntry)
