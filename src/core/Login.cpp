@@ -39,25 +39,21 @@ constexpr int kAccountWidth = 30;
 const QSet<QString>& declaredGlobals()
 {
     static const QSet<QString> names = [] {
-        const char* list[] = {
-            "pcServer",       "pcCaption",       "pcBriefName",      "plSplitMonth",    "ver_program",
-            "plToolBar",      "pcPath",          "pcParametr",       "plAllParametr",   "pcWorkDir",
-            "plSaldoMoving",  "pnEditOldMonth",  "plBindingArh",     "pnDostup",        "pcNameUser",
-            "pnIdListUser",   "pcNetName",       "pcOldPassword",    "pnConnect",       "pcOwner",
-            "plOwner",        "pcTypeMenu",      "pnDebug",          "plOpenOffice",    "plAutoNom",
-            "plAutoDate",     "pcHelpNameFile",  "pnExcelStr",       "pnIdCustomer",    "pnVisible",
-            "Mes",            "Mes_R",           "LowLetter",        "HighLetter",      "AllLetter",
-            "plShowExit",     "plShowMenu",      "plShowClose",      "cLocate",         "lNextLocate",
-            "pReturnForm",    "pcNumberReport",  "pcFontNameMenu",   "pnFontSizeMenu",  "pcFontStyleMenu",
-            "plShowLinesGrid", "pnIdHB",         "pnIdEdit",         "pcToolsPrint",    "plEditHB",
-            "plMyShowTipsPrn", "pcCodeWord",     "pcTextWord",       "plPersonPassword", "pcPrintName",
-            "pcJob",          "pcUserAdmin",     "pnSummator",       "pcSID",           "pcLogin",
-            "pcDirYear",      "pcFilterBudget",  "pcSch",            "pcSchText",       "pdDateBegin",
-            "pnCountZapuskPerson", "pnCurrent",  "_CalcValue",       "_DiaryDate",      "CalculatorValue",
-            "CalendarDate",   "oleWord",         "oleWordDocument",  "oleExcel",        "oSheet",
-            "oRange",         "oView"};
+        const QString list = QStringLiteral(
+            "pcServer pcCaption pcBriefName plSplitMonth ver_program plToolBar pcPath pcParametr "
+            "plAllParametr pcWorkDir plSaldoMoving pnEditOldMonth plBindingArh pnDostup pcNameUser "
+            "pnIdListUser pcNetName pcOldPassword pnConnect pcOwner plOwner pcTypeMenu pnDebug "
+            "plOpenOffice plAutoNom plAutoDate pcHelpNameFile pnExcelStr pnIdCustomer pnVisible Mes "
+            "Mes_R LowLetter HighLetter AllLetter plShowExit plShowMenu plShowClose cLocate "
+            "lNextLocate pReturnForm pcNumberReport pcFontNameMenu pnFontSizeMenu pcFontStyleMenu "
+            "plShowLinesGrid pnIdHB pnIdEdit pcToolsPrint plEditHB plMyShowTipsPrn pcCodeWord "
+            "pcTextWord plPersonPassword pcPrintName pcJob pcUserAdmin pnSummator pcSID pcLogin "
+            "pcDirYear pcFilterBudget pcSch pcSchText pdDateBegin pnCountZapuskPerson pnCurrent "
+            "_CalcValue _DiaryDate CalculatorValue CalendarDate oleWord oleWordDocument oleExcel "
+            "oSheet oRange oView ");
         QSet<QString> s;
-        for (const char* n : list) s.insert(QString::fromLatin1(n).toUpper());
+        for (const QString& n : list.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            s.insert(n.toUpper());
         return s;
     }();
     return names;
@@ -103,7 +99,10 @@ QString column(const Alias& a, const QString& name, const QString& missing = QSt
     return a.has(name) ? engine::quoteId(name) : missing + QStringLiteral(" AS ") + engine::quoteId(name);
 }
 
-QString storageOf(const Alias& a) { return a.container()->storageName(a.tableName()); }
+QString storageOf(const Alias& a)
+{
+    return a.container()->storageName(a.tableName());
+}
 
 // The rows of a query, read through a scratch cursor that is closed again.
 QVector<QVector<Value>> rowsOf(const QString& sql, const QVector<Value>& params = {})
@@ -115,7 +114,8 @@ QVector<QVector<Value>> rowsOf(const QString& sql, const QVector<Value>& params 
     if (!c) return out;
     for (c->goTop(); !c->eof(); c->skip()) {
         QVector<Value> row;
-        for (int i = 0; i < c->schema().size(); ++i) row << c->field(i);
+        for (int i = 0; i < c->schema().size(); ++i)
+            row << c->field(i);
         out << row;
     }
     s.close(kScratch);
@@ -125,8 +125,9 @@ QVector<QVector<Value>> rowsOf(const QString& sql, const QVector<Value>& params 
 // The condition "the no-access mark is empty", or none when the table has no such column.
 QString noAccessEmpty(const Alias& users)
 {
-    return users.has(QStringLiteral("NoAccess")) ? QStringLiteral(" AND trim(coalesce(\"NoAccess\", '')) = ''")
-                                                 : QString();
+    return users.has(QStringLiteral("NoAccess"))
+               ? QStringLiteral(" AND trim(coalesce(\"NoAccess\", '')) = ''")
+               : QString();
 }
 
 // The user's row as the log-in reads it; the user list stays on that row.
@@ -142,7 +143,8 @@ UserRow locateUser(qint64 id)
     UserRow r;
     Alias* u = session().alias(kListUser);
     if (!u || id == 0) return r;
-    if (!u->locate(QStringLiteral("_deleted = 0 AND \"Id\" = ?"), {Value::integer(id)}) || !u->found()) return r;
+    if (!u->locate(QStringLiteral("_deleted = 0 AND \"Id\" = ?"), {Value::integer(id)}) || !u->found())
+        return r;
     const auto text = [u](const char* f) {
         const QString name = QString::fromLatin1(f);
         return u->has(name) ? u->field(name).toString() : QString();
@@ -164,8 +166,10 @@ bool anyAdministrator()
     Alias* u = session().alias(kListUser);
     if (!u || !u->has(QStringLiteral("Admin"))) return false;
     return session()
-               .scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE _deleted = 0 AND trim(coalesce(\"Admin\", '')) <> ''")
-                           .arg(storageOf(*u)))
+               .scalar(
+                   QStringLiteral(
+                       "SELECT count(*) FROM %1 WHERE _deleted = 0 AND trim(coalesce(\"Admin\", '')) <> ''")
+                       .arg(storageOf(*u)))
                .toInt() > 0;
 }
 
@@ -208,7 +212,8 @@ void rememberLastUser(const QString& name)
         }
     for (c->goTop(); !c->eof(); c->skip()) {
         const QString want = c->recNo() == target ? kMark : QString();
-        if (c->field(QStringLiteral("Last")).toString().trimmed() != want) writeOwn(c, QStringLiteral("Last"), Value::text(want));
+        if (c->field(QStringLiteral("Last")).toString().trimmed() != want)
+            writeOwn(c, QStringLiteral("Last"), Value::text(want));
     }
     if (target != 0) return;
     if (c->append({{QStringLiteral("Last"), Value::text(kMark)},
@@ -237,14 +242,18 @@ QString hashPassword(const QString& password)
     if (!sodiumReady()) return QString();
     QByteArray bytes = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    const int rc = crypto_pwhash_str_alg(out, bytes.constData(), quint64(bytes.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+    const int rc = crypto_pwhash_str_alg(out, bytes.constData(), quint64(bytes.size()),
+                                         crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                          crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13);
     wipe(bytes);
     if (rc != 0) return QString();
     return QString::fromLatin1(out);
 }
 
-bool isPasswordHash(const QString& stored) { return stored.trimmed().startsWith(kHashPrefix); }
+bool isPasswordHash(const QString& stored)
+{
+    return stored.trimmed().startsWith(kHashPrefix);
+}
 
 bool passwordMatches(const QString& typed, const QString& stored)
 {
@@ -261,7 +270,10 @@ bool passwordMatches(const QString& typed, const QString& stored)
 
 // --- The Windows account and Connect ---
 
-QString windowsUserName() { return opentable::userName().trimmed(); }
+QString windowsUserName()
+{
+    return opentable::userName().trimmed();
+}
 
 engine::Schema connectSchema()
 {
@@ -328,11 +340,13 @@ qint64 offeredUserByPrintName(const QString& text)
     const QString typed = text.trimmed();
     Alias* u = session().alias(kListUser);
     if (typed.isEmpty() || !u || !u->has(QStringLiteral("PrintName"))) return 0;
-    const QString sql = QStringLiteral("SELECT \"Id\", \"PrintName\" FROM %1 WHERE _deleted = 0%2 ORDER BY rowid")
-                            .arg(storageOf(*u), noAccessEmpty(*u));
+    const QString sql =
+        QStringLiteral("SELECT \"Id\", \"PrintName\" FROM %1 WHERE _deleted = 0%2 ORDER BY rowid")
+            .arg(storageOf(*u), noAccessEmpty(*u));
     for (const QVector<Value>& r : rowsOf(sql)) {
         QString shown = r.at(1).toString();
-        while (shown.endsWith(QLatin1Char(' '))) shown.chop(1);
+        while (shown.endsWith(QLatin1Char(' ')))
+            shown.chop(1);
         if (shown == typed) return r.at(0).toInt();
     }
     return 0;
@@ -348,8 +362,9 @@ qint64 lastUserOfAccount()
     if (!c->locate(QStringLiteral("trim(\"Last\") = ?"), {Value::text(kMark)}) || !c->found()) return 0;
     const QString last = c->field(QStringLiteral("User")).toString().trimmed().toUpper();
     if (last.isEmpty()) return 0;
-    const QString sql = QStringLiteral("SELECT \"Id\", %1, %2 FROM %3 WHERE _deleted = 0 ORDER BY rowid")
-                            .arg(column(*u, QStringLiteral("Name")), column(*u, QStringLiteral("NoAccess")), storageOf(*u));
+    const QString sql =
+        QStringLiteral("SELECT \"Id\", %1, %2 FROM %3 WHERE _deleted = 0 ORDER BY rowid")
+            .arg(column(*u, QStringLiteral("Name")), column(*u, QStringLiteral("NoAccess")), storageOf(*u));
     for (const QVector<Value>& r : rowsOf(sql)) {
         if (r.at(1).toString().trimmed().toUpper() != last) continue;
         return r.at(2).toString().trimmed().isEmpty() ? r.at(0).toInt() : 0;
@@ -361,7 +376,10 @@ qint64 lastUserOfAccount()
 
 PersonPasswordLogin::PersonPasswordLogin(bool hasUsers) : hasUsers_(hasUsers) {}
 
-PersonPasswordLogin::~PersonPasswordLogin() { session().close(kSelectCursor); }
+PersonPasswordLogin::~PersonPasswordLogin()
+{
+    session().close(kSelectCursor);
+}
 
 bool PersonPasswordLogin::open()
 {
@@ -370,7 +388,8 @@ bool PersonPasswordLogin::open()
         auto guard = s.guard();
         engine::Schema cursor;
         cursor.append(Field::make(QStringLiteral("Id"), FieldType::Integer));
-        if (Alias* c = s.createCursor(kSelectCursor, cursor)) c->append({{QStringLiteral("Id"), Value::integer(0)}});
+        if (Alias* c = s.createCursor(kSelectCursor, cursor))
+            c->append({{QStringLiteral("Id"), Value::integer(0)}});
     }
     if (!openConnect()) {
         ui().message(noFolderAccessMessage(), kNoFolderAccessTitle, Icon::Stop);
@@ -380,7 +399,10 @@ bool PersonPasswordLogin::open()
     return true;
 }
 
-qint64 PersonPasswordLogin::selectedId() const { return selected_; }
+qint64 PersonPasswordLogin::selectedId() const
+{
+    return selected_;
+}
 
 void PersonPasswordLogin::setSelectedId(qint64 id)
 {
@@ -438,7 +460,10 @@ bool loginWithoutUsers(const std::function<void()>& openArchive)
 
 // --- The user's variables ---
 
-bool isDeclaredGlobal(const QString& name) { return declaredGlobals().contains(name.trimmed().toUpper()); }
+bool isDeclaredGlobal(const QString& name)
+{
+    return declaredGlobals().contains(name.trimmed().toUpper());
+}
 
 bool UserVariable(double ltnIdListUser)
 {
@@ -446,22 +471,32 @@ bool UserVariable(double ltnIdListUser)
     if (!t) return false;
     Globals& g = globals();
     g.userVariables.clear();
-    const QString sql = QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE _deleted = 0 AND \"IdListUser\" = ? "
-                                       "ORDER BY rowid")
-                            .arg(column(*t, QStringLiteral("Name")), column(*t, QStringLiteral("Val_C")),
-                                 column(*t, QStringLiteral("Val_N"), QStringLiteral("0")),
-                                 column(*t, QStringLiteral("Val_D")), column(*t, QStringLiteral("Val_L"), QStringLiteral("0")),
-                                 storageOf(*t));
+    const QString sql =
+        QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE _deleted = 0 AND \"IdListUser\" = ? "
+                       "ORDER BY rowid")
+            .arg(column(*t, QStringLiteral("Name")), column(*t, QStringLiteral("Val_C")),
+                 column(*t, QStringLiteral("Val_N"), QStringLiteral("0")),
+                 column(*t, QStringLiteral("Val_D")),
+                 column(*t, QStringLiteral("Val_L"), QStringLiteral("0")), storageOf(*t));
     for (const QVector<Value>& r : rowsOf(sql, {Value::integer(qint64(ltnIdListUser))})) {
         const QString name = r.at(0).toString().trimmed();
         if (!isIdentifier(name) || isDeclaredGlobal(name)) continue;
         QVariant value;
         switch (familyOf(name)) {
-        case Family::Character: value = r.at(1).toString(); break;
-        case Family::Numeric: value = r.at(2).toDouble(); break;
-        case Family::Date: value = r.at(3).toDate(); break;
-        case Family::Logical: value = r.at(4).toBool(); break;
-        case Family::None: continue;
+        case Family::Character:
+            value = r.at(1).toString();
+            break;
+        case Family::Numeric:
+            value = r.at(2).toDouble();
+            break;
+        case Family::Date:
+            value = r.at(3).toDate();
+            break;
+        case Family::Logical:
+            value = r.at(4).toBool();
+            break;
+        case Family::None:
+            continue;
         }
         g.userVariables.insert(name.toUpper(), value);
     }
@@ -493,7 +528,8 @@ void ArchiveReminder(const std::function<void()>& openArchive, const QDate& toda
     if (!last.isValid()) {
         last = today;
         remind = true;
-        writeReminder(my, {{QStringLiteral("Date_Arh"), Value::date(today)}, {QStringLiteral("Memory_Arh"), Value::logical(true)}});
+        writeReminder(my, {{QStringLiteral("Date_Arh"), Value::date(today)},
+                           {QStringLiteral("Memory_Arh"), Value::logical(true)}});
     }
     if (!remind || !archiveReminderDue(last, today)) return;
     if (ui().question(kArchiveQuestion, QString(), Icon::Question)) {
@@ -530,7 +566,8 @@ PasswordChange changePassword(const QString& oldPassword, const QString& newPass
     Alias* u = s.alias(kListUser);
     if (!u || !u->has(QStringLiteral("Password"))) return PasswordChange::NotChanged;
     auto guard = s.guard();
-    if (!u->locate(QStringLiteral("_deleted = 0 AND trim(\"Name\") = ?"), {Value::text(g.pcNetName.trimmed())}) ||
+    if (!u->locate(QStringLiteral("_deleted = 0 AND trim(\"Name\") = ?"),
+                   {Value::text(g.pcNetName.trimmed())}) ||
         !u->found())
         return PasswordChange::NotChanged;
     // A change of a record: refused, with its notice, where the workstation may not change data.
@@ -540,7 +577,8 @@ PasswordChange changePassword(const QString& oldPassword, const QString& newPass
     }
     const QString hash = hashPassword(fresh);
     const Field* f = u->schema().find(QStringLiteral("Password"));
-    if (hash.isEmpty() || (f->type == FieldType::Character && f->width < hash.size())) return PasswordChange::NotChanged;
+    if (hash.isEmpty() || (f->type == FieldType::Character && f->width < hash.size()))
+        return PasswordChange::NotChanged;
     if (!u->setField(QStringLiteral("Password"), Value::text(hash))) return PasswordChange::NotChanged;
     if (u->buffering() != engine::Buffering::None && (!UpdateRecord(*u) || u->hasPendingChange()))
         return PasswordChange::NotChanged;

@@ -127,9 +127,15 @@ TEST(LoginPasswords, HashesAreArgon2idSaltedAndCaseSensitive)
         const char* typed;
         const char* stored; // "#" stands for the hash above
         bool matches;
-    } cases[] = {{"Secret", "#", true},        {"  Secret ", "#", true},     {"SECRET", "#", false},
-                 {"secret", "#", false},       {"", "#", false},             {"Secret", "Secret   ", true},
-                 {" Secret", "Secret", true},  {"SECRET", "secret", false},  {"", "", true},
+    } cases[] = {{"Secret", "#", true},
+                 {"  Secret ", "#", true},
+                 {"SECRET", "#", false},
+                 {"secret", "#", false},
+                 {"", "#", false},
+                 {"Secret", "Secret   ", true},
+                 {" Secret", "Secret", true},
+                 {"SECRET", "secret", false},
+                 {"", "", true},
                  {"x", "", false}};
     for (const Case& c : cases) {
         const QString stored = QString::fromUtf8(c.stored) == "#" ? hash : QString::fromUtf8(c.stored);
@@ -242,7 +248,8 @@ TEST_F(LoginTest, UsersWithTheNoAccessMarkAreNeitherOfferedNorAccepted)
     user(4, "gone", "pw", "Борисов Б.Б.");
     ASSERT_TRUE(core::session().execute("DELETE FROM ListUser WHERE Id = 4")); // marked deleted
     QStringList shown;
-    for (const core::LoginUser& u : core::offeredUsers()) shown << u.printName;
+    for (const core::LoginUser& u : core::offeredUsers())
+        shown << u.printName;
     EXPECT_EQ(shown, QStringList({"Андреев А.А.", "Яковлев Я.Я."}));
     // The exact printed name: letter case counts, surrounding blanks do not.
     EXPECT_EQ(core::offeredUserByPrintName(" Яковлев Я.Я. "), 1);
@@ -289,7 +296,8 @@ TEST_F(LoginTest, TheLastUserOfTheAccountIsRememberedInConnect)
     }
     EXPECT_EQ(core::session().alias("tmpSelectUser"), nullptr); // gone with the dialog
     EXPECT_EQ(count("SELECT count(*) FROM Connect WHERE trim(NetUserId) = 'clerk'"), 2);
-    EXPECT_EQ(value("SELECT User FROM Connect WHERE trim(Last) = '*' AND NetUserId = 'clerk'").toString(), "petrov");
+    EXPECT_EQ(value("SELECT User FROM Connect WHERE trim(Last) = '*' AND NetUserId = 'clerk'").toString(),
+              "petrov");
     EXPECT_EQ(value("SELECT Last FROM Connect WHERE NetUserId = 'other'").toString(), "*");
     // A remembered user who was marked no-access, renamed or deleted is not preselected.
     for (const char* change : {"UPDATE ListUser SET NoAccess = '+' WHERE Id = 2",
@@ -311,8 +319,9 @@ TEST_F(LoginTest, AConnectTableOutOfReachStopsTheLogIn)
     core::PersonPasswordLogin login(true);
     EXPECT_FALSE(login.open());
     ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages.at(0), "Пользователь CLERK\nне имеет доступа к файлам в папке \n" + core::globals().pcPath +
-                                     "\nОбратитесь к системному администратору.\nДальнейшая работа не возможна.");
+    EXPECT_EQ(ui.messages.at(0),
+              "Пользователь CLERK\nне имеет доступа к файлам в папке \n" + core::globals().pcPath +
+                  "\nОбратитесь к системному администратору.\nДальнейшая работа не возможна.");
     EXPECT_FALSE(core::loginWithoutUsers({}));
     EXPECT_FALSE(core::globals().plPersonPassword);
 }
@@ -320,7 +329,9 @@ TEST_F(LoginTest, AConnectTableOutOfReachStopsTheLogIn)
 TEST_F(LoginTest, AnEmptyUserListLogsInAtOnceWithTheVariablesOfIdZero)
 {
     table("UserVariable", userVariableSchema());
-    row("UserVariable", {{"IdListUser", Value::integer(0)}, {"Name", Value::text("pcTown")}, {"Val_C", Value::text("Тверь")}});
+    row("UserVariable", {{"IdListUser", Value::integer(0)},
+                         {"Name", Value::text("pcTown")},
+                         {"Val_C", Value::text("Тверь")}});
     ASSERT_TRUE(core::loginWithoutUsers({}));
     const core::Globals& g = core::globals();
     EXPECT_TRUE(g.plPersonPassword);
@@ -343,12 +354,15 @@ TEST_F(LoginTest, UserVariablesNeverTakeTheNameOfADeclaredGlobal)
     } rows[] = {
         {"pcTown", Value::text("Тверь"), Value::number(0), Value::date(QDate()), Value::logical(false), 1},
         {"PNLIMIT", Value::text(""), Value::number(12.5), Value::date(QDate()), Value::logical(false), 1},
-        {"pdStart", Value::text(""), Value::number(0), Value::date(QDate(2024, 3, 1)), Value::logical(false), 1},
+        {"pdStart", Value::text(""), Value::number(0), Value::date(QDate(2024, 3, 1)), Value::logical(false),
+         1},
         {"plFlag", Value::text(""), Value::number(0), Value::date(QDate()), Value::logical(true), 1},
         {"pnDostup", Value::text(""), Value::number(1), Value::date(QDate()), Value::logical(false), 1},
-        {"PCNAMEUSER", Value::text("admin"), Value::number(0), Value::date(QDate()), Value::logical(false), 1},
+        {"PCNAMEUSER", Value::text("admin"), Value::number(0), Value::date(QDate()), Value::logical(false),
+         1},
         {"pcUserAdmin", Value::text("+"), Value::number(0), Value::date(QDate()), Value::logical(false), 1},
-        {"plPersonPassword", Value::text(""), Value::number(0), Value::date(QDate()), Value::logical(true), 1},
+        {"plPersonPassword", Value::text(""), Value::number(0), Value::date(QDate()), Value::logical(true),
+         1},
         {"xxOther", Value::text("x"), Value::number(0), Value::date(QDate()), Value::logical(false), 1},
         {"1pcBad", Value::text("x"), Value::number(0), Value::date(QDate()), Value::logical(false), 1},
         {"pc-bad", Value::text("x"), Value::number(0), Value::date(QDate()), Value::logical(false), 1},
@@ -385,7 +399,9 @@ TEST_F(LoginTest, UserVariablesNeverTakeTheNameOfADeclaredGlobal)
 TEST_F(LoginTest, TheArchiveReminderAsksAfterFiftyDays)
 {
     table("My", mySchema());
-    row("My", {{"Id", Value::integer(1)}, {"Memory_Arh", Value::logical(true)}, {"Date_Arh", Value::date(QDate())}});
+    row("My", {{"Id", Value::integer(1)},
+               {"Memory_Arh", Value::logical(true)},
+               {"Date_Arh", Value::date(QDate())}});
     const QDate today(2024, 6, 30);
     engine::Alias* my = core::session().alias("My");
     const auto setMy = [&](bool memory, const QDate& last) {
@@ -403,7 +419,8 @@ TEST_F(LoginTest, TheArchiveReminderAsksAfterFiftyDays)
         bool memory;
         int daysAgo;
         bool asks;
-    } cases[] = {{true, 50, false}, {true, 51, true}, {true, 400, true}, {false, 51, false}, {false, 400, false}};
+    } cases[] = {
+        {true, 50, false}, {true, 51, true}, {true, 400, true}, {false, 51, false}, {false, 400, false}};
     int opened = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.daysAgo);
@@ -431,7 +448,9 @@ TEST_F(LoginTest, YesToTheArchiveReminderOpensTheArchive)
 {
     table("My", mySchema());
     const QDate today = QDate::currentDate();
-    row("My", {{"Id", Value::integer(1)}, {"Memory_Arh", Value::logical(true)}, {"Date_Arh", Value::date(today.addDays(-60))}});
+    row("My", {{"Id", Value::integer(1)},
+               {"Memory_Arh", Value::logical(true)},
+               {"Date_Arh", Value::date(today.addDays(-60))}});
     user(1, "ivanov", "pw", "Иванов И.И.");
     AnsweringUi yes(true);
     core::setUserInterface(&yes);
@@ -444,8 +463,9 @@ TEST_F(LoginTest, YesToTheArchiveReminderOpensTheArchive)
     core::setUserInterface(&ui);
     EXPECT_EQ(opened, 1);
     ASSERT_EQ(yes.questions.size(), 1);
-    EXPECT_EQ(yes.questions.at(0), "Вы очень давно не проводили архивацию данных\nрекомендуется запустить режим "
-                                   "архивации\nЗапустить архивацию?");
+    EXPECT_EQ(yes.questions.at(0),
+              "Вы очень давно не проводили архивацию данных\nрекомендуется запустить режим "
+              "архивации\nЗапустить архивацию?");
     EXPECT_TRUE(yes.titles.at(0).isEmpty());
     EXPECT_EQ(yes.icons.at(0), core::Icon::Question);
     // The date stays for the archive to set.
@@ -461,7 +481,8 @@ TEST_F(LoginTest, ThePasswordChangeAgreesWithTheLogInOnLetterCase)
         const char* old;
         const char* fresh;
         const char* repeat;
-    } wrong[] = {{"OLD", "New1", "New1"}, {"old", "New1", "New1"}, {"Old", "New1", "NEW1"}, {"Old", "New1", "new1"}};
+    } wrong[] = {
+        {"OLD", "New1", "New1"}, {"old", "New1", "New1"}, {"Old", "New1", "NEW1"}, {"Old", "New1", "new1"}};
     for (const Case& c : wrong) {
         SCOPED_TRACE(c.old);
         EXPECT_EQ(core::changePassword(c.old, c.fresh, c.repeat), core::PasswordChange::WrongEntry);

@@ -607,7 +607,11 @@ TEST(MainToolbarStartup, EmptyFolderStartShowsTheMenuAndTheToolbar)
         screenshotWithPopup(&window, handbooks, "startup-menu-toolbar");
         handbooks->hide();
         QTimer::singleShot(0, &window, [&] { window.close(); });
-        QTimer::singleShot(5000, qApp, [] { QApplication::exit(1); });
+        // A guard, never reached; it dies with the test, so it cannot end a later test's loop.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(1); });
+        guard.start(5000);
         EXPECT_EQ(QApplication::exec(), 0);
         EXPECT_TRUE(core::shutDown());
         EXPECT_FALSE(bar->isVisible());

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QTemporaryDir>
@@ -60,7 +59,11 @@ TEST(MainWindow, StartsOnAnEmptyFolderAndClosesWithoutAsking)
         EXPECT_NE(core::session().alias("Person"), nullptr);
         // The close box ends the program at once.
         QTimer::singleShot(0, &window, [&] { window.close(); });
-        QTimer::singleShot(5000, qApp, [] { QApplication::exit(1); }); // a guard, never reached
+        // A guard, never reached; it dies with the test, so it cannot end a later test's loop.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(1); });
+        guard.start(5000);
         EXPECT_EQ(QApplication::exec(), 0);
         EXPECT_TRUE(core::shutDown());
         EXPECT_TRUE(core::session().aliases().isEmpty());
@@ -87,6 +90,14 @@ class QuietUi : public core::UserInterface
     QStringList messages, questions;
 };
 
+// A request to quit left by an earlier test (a guard timer that outlived it) ends every event
+// loop until the application's own loop runs again: one short run clears it.
+void clearStrayQuit()
+{
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
 // Runs `step` on the log-in dialog once it is the active modal window (the opener's window
 // comes and goes before it).
 void whenLogIn(std::function<void(ui::PersonPassword*)> step, int tries = 1000)
@@ -95,7 +106,7 @@ void whenLogIn(std::function<void(ui::PersonPassword*)> step, int tries = 1000)
         auto* d = qobject_cast<ui::PersonPassword*>(QApplication::activeModalWidget());
         if (d) {
             d->activateWindow();
-            QTest::qWaitForWindowActive(d);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
             step(d);
         } else if (tries > 0) {
             whenLogIn(step, tries - 1);
@@ -122,6 +133,7 @@ class MainWindowLogIn : public ::testing::Test
     void SetUp() override
     {
         app();
+        clearStrayQuit();
         old = QDir::currentPath();
         QDir::setCurrent(dir.path());
         core::resetSession();
@@ -138,11 +150,6 @@ class MainWindowLogIn : public ::testing::Test
     }
     void TearDown() override
     {
-        // A shut-down during the start asks the application to quit before its event loop ever
-        // ran, which would end every later loop at once: one short run of the loop clears it.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
-        { QEventLoop loop; QTimer::singleShot(0, &loop, [&]{ loop.exit(7); }); fprintf(stderr, "DBG teardown loop=%d\n", loop.exec()); }
         core::setShell(nullptr);
         main.reset();
         core::setUserInterface(nullptr);
@@ -186,7 +193,11 @@ TEST_F(MainWindowLogIn, AFirstStartShowsTheLogInAndLetsTheRightPasswordIn)
     EXPECT_TRUE(quiet.messages.isEmpty());
     main->show();
     QTimer::singleShot(0, main.get(), [&] { main->close(); });
-    QTimer::singleShot(5000, qApp, [] { QApplication::exit(1); }); // a guard, never reached
+    // A guard, never reached; it dies with the test, so it cannot end a later test's loop.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(1); });
+    guard.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(core::shutDown());
 }

@@ -9,7 +9,6 @@
 #include "ui/forms/PersonPassword.h"
 
 #include <QAbstractItemView>
-#include <QEventLoop>
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,7 +42,10 @@ class PersonPasswordTest : public UiTest
     void SetUp() override
     {
         UiTest::SetUp();
-        { QEventLoop loop; QTimer::singleShot(0, &loop, [&]{ loop.exit(7); }); fprintf(stderr, "DBG setup loop=%d\n", loop.exec()); }
+        // A request to quit left by an earlier test (a guard timer that outlived it) would end
+        // the dialog's loop at once; one short run of the application's loop clears it.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         oldUser = qgetenv("USER");
         qputenv("USER", "clerk");
         ui::registerLoginForms();
@@ -71,7 +73,8 @@ class PersonPasswordTest : public UiTest
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [] {
             ADD_FAILURE() << "the dialog was left open";
-            while (QWidget* m = QApplication::activeModalWidget()) m->close();
+            while (QWidget* m = QApplication::activeModalWidget())
+                m->close();
         });
         guard.start(5000);
         return ui::runPersonPassword(hasUsers);
@@ -169,7 +172,9 @@ TEST_F(PersonPasswordTest, ThreeWrongPasswordsCloseTheDialogWithoutALogIn)
 
 TEST_F(PersonPasswordTest, TheRightPasswordLogsInAndTheUserIsPreselectedNextTime)
 {
+    bool ran = false;
     uitest::whenModal([&](QWidget* w) {
+        ran = true;
         ui::PersonPassword* d = dialog(w);
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(d->userBox()->text().isEmpty()); // nobody yet on this account
@@ -178,11 +183,13 @@ TEST_F(PersonPasswordTest, TheRightPasswordLogsInAndTheUserIsPreselectedNextTime
         QTest::mouseClick(d->findChild<QPushButton*>("cmdOk"), Qt::LeftButton);
     });
     ASSERT_TRUE(run(true));
+    EXPECT_TRUE(ran);
     const core::Globals& g = core::globals();
     EXPECT_EQ(g.pcNameUser, "petrova");
     EXPECT_EQ(g.pnIdListUser, 2);
     EXPECT_EQ(g.pcPrintName, "Петрова Анна Сергеевна");
-    EXPECT_TRUE(core::isPasswordHash(core::session().scalar("SELECT Password FROM ListUser WHERE Id = 2").toString()));
+    EXPECT_TRUE(core::isPasswordHash(
+        core::session().scalar("SELECT Password FROM ListUser WHERE Id = 2").toString()));
 
     core::globals().plPersonPassword = false;
     uitest::whenModal([&](QWidget* w) {
@@ -199,7 +206,9 @@ TEST_F(PersonPasswordTest, TheRightPasswordLogsInAndTheUserIsPreselectedNextTime
 
 TEST_F(PersonPasswordTest, ANameOfNobodyOfferedIsAnsweredAndTheFocusStays)
 {
+    bool ran = false;
     uitest::whenModal([&](QWidget* w) {
+        ran = true;
         ui::PersonPassword* d = dialog(w);
         ASSERT_NE(d, nullptr);
         // Neither a name of nobody, nor the barred user's exact name, nor a name in other letters.
@@ -231,15 +240,19 @@ TEST_F(PersonPasswordTest, ANameOfNobodyOfferedIsAnsweredAndTheFocusStays)
         d->userBox()->textBox()->clear();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), d->passwordBox());
-        for (int i = 0; i < 3; ++i) QTest::mouseClick(d->findChild<QPushButton*>("cmdOk"), Qt::LeftButton);
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(d->findChild<QPushButton*>("cmdOk"), Qt::LeftButton);
     });
     EXPECT_FALSE(run(true));
+    EXPECT_TRUE(ran);
     EXPECT_TRUE(ui.messages.isEmpty()); // no user chosen: the attempts count silently
 }
 
 TEST_F(PersonPasswordTest, EnterInAnEmptyPasswordBoxOnlyMovesOn)
 {
+    bool ran = false;
     uitest::whenModal([&](QWidget* w) {
+        ran = true;
         ui::PersonPassword* d = dialog(w);
         ASSERT_NE(d, nullptr);
         chooseUser(d, "Иванов Иван Иванович");
@@ -250,13 +263,16 @@ TEST_F(PersonPasswordTest, EnterInAnEmptyPasswordBoxOnlyMovesOn)
         QTest::keyClick(d, Qt::Key_Escape); // the user gives up
     });
     EXPECT_FALSE(run(true));
+    EXPECT_TRUE(ran);
     EXPECT_FALSE(core::globals().plPersonPassword);
 }
 
 TEST_F(PersonPasswordTest, TypeAheadOffersBeginningsFirstThenContainedText)
 {
     addUser(4, "ivashov", "pw", "Ивашов Олег");
+    bool ran = false;
     uitest::whenModal([&](QWidget* w) {
+        ran = true;
         ui::PersonPassword* d = dialog(w);
         ASSERT_NE(d, nullptr);
         QLineEdit* edit = d->userBox()->textBox();
@@ -276,17 +292,21 @@ TEST_F(PersonPasswordTest, TypeAheadOffersBeginningsFirstThenContainedText)
             edit->clear();
             uitest::typeText(edit, k.typed);
             QStringList offered;
-            for (int i = 0; c->setCurrentRow(i); ++i) offered << c->currentCompletion();
+            for (int i = 0; c->setCurrentRow(i); ++i)
+                offered << c->currentCompletion();
             EXPECT_EQ(offered, k.offered);
         }
         d->close();
     });
     EXPECT_FALSE(run(true));
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(PersonPasswordTest, ThePickerOffersTheUsersInOneColumn)
 {
+    bool ran = false;
     uitest::whenModal([&](QWidget* w) {
+        ran = true;
         ui::PersonPassword* d = dialog(w);
         ASSERT_NE(d, nullptr);
         activate(d);
@@ -320,7 +340,46 @@ TEST_F(PersonPasswordTest, ThePickerOffersTheUsersInOneColumn)
         typePassword(d, "pw");
     });
     EXPECT_TRUE(run(true));
+    EXPECT_TRUE(ran);
     EXPECT_EQ(core::globals().pcNameUser, "petrova");
+}
+
+namespace {
+int archiveOpened = 0; // the stand-in below outlives the test, so it captures nothing
+}
+
+TEST_F(PersonPasswordTest, YesToTheArchiveReminderOpensTheZipArchiveThroughTheRegistry)
+{
+    engine::Schema my;
+    my.append(Field::make("Id", FieldType::Integer));
+    my.append(Field::make("Memory_Arh", FieldType::Logical));
+    my.append(Field::make("Date_Arh", FieldType::Date));
+    engine::Container* db = core::session().container("Quorvel");
+    ASSERT_TRUE(db->createTable("My", my));
+    engine::Alias* a = core::session().use("My");
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->append({{"Id", Value::integer(1)},
+                           {"Memory_Arh", Value::logical(true)},
+                           {"Date_Arh", Value::date(QDate::currentDate().addDays(-51))}}));
+    archiveOpened = 0;
+    ui::registerForm("ZipArchive", "ofrmZipArchive", [](const ui::FormArgs&) {
+        ++archiveOpened;
+        return QVariant();
+    });
+    ui.answers << true;
+    bool ran = false;
+    uitest::whenModal([&](QWidget* w) {
+        ran = true;
+        ui::PersonPassword* d = dialog(w);
+        ASSERT_NE(d, nullptr);
+        chooseUser(d, "Иванов Иван Иванович");
+        typePassword(d, "Тайна");
+    });
+    EXPECT_TRUE(run(true));
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(ui.questions.size(), 1);
+    EXPECT_TRUE(ui.questions.at(0).startsWith("Вы очень давно не проводили архивацию данных"));
+    EXPECT_EQ(archiveOpened, 1);
 }
 
 TEST_F(PersonPasswordTest, AnUnreachableConnectTableStopsBeforeTheDialog)
@@ -362,14 +421,18 @@ class NewPasswordTest : public PersonPasswordTest
     }
     static void fill(ui::NewPassword* d, const QString& old, const QString& fresh, const QString& repeat)
     {
-        for (auto [box, text] : {std::pair{d->oldBox(), old}, std::pair{d->newBox(), fresh}, std::pair{d->repeatBox(), repeat}}) {
+        for (auto [box, text] : {std::pair{d->oldBox(), old}, std::pair{d->newBox(), fresh},
+                                 std::pair{d->repeatBox(), repeat}}) {
             box->setFocus();
             box->clear();
             uitest::typeText(box, text);
             QTest::keyClick(box, Qt::Key_Tab);
         }
     }
-    QString stored() { return core::session().scalar("SELECT Password FROM ListUser WHERE Id = 1").toString(); }
+    QString stored()
+    {
+        return core::session().scalar("SELECT Password FROM ListUser WHERE Id = 1").toString();
+    }
 };
 
 } // namespace

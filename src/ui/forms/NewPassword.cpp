@@ -14,8 +14,9 @@
 namespace ui {
 
 NewPassword::NewPassword(QWidget* parent)
-    : oform(kName, parent), old_(passwordBox(QStringLiteral("txtOld"))), new_(passwordBox(QStringLiteral("txtPassword"))),
-      repeat_(passwordBox(QStringLiteral("txtRepeat"))), ok_(new PictureButton(this)), cancel_(new PictureButton(this))
+    : oform(kName, parent), old_(passwordBox(QStringLiteral("txtOld"))),
+      new_(passwordBox(QStringLiteral("txtPassword"))), repeat_(passwordBox(QStringLiteral("txtRepeat"))),
+      ok_(new PictureButton(this)), cancel_(new PictureButton(this))
 {
     setWindowTitle(kCaption);
     AutoCenter = true;
@@ -41,7 +42,8 @@ NewPassword::NewPassword(QWidget* parent)
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(10);
     int row = 0;
-    for (auto [label, box] : {std::pair{kOldLabel, old_}, std::pair{kNewLabel, new_}, std::pair{kRepeatLabel, repeat_}}) {
+    for (auto [label, box] :
+         {std::pair{kOldLabel, old_}, std::pair{kNewLabel, new_}, std::pair{kRepeatLabel, repeat_}}) {
         auto* l = new QLabel(label, this);
         l->setBuddy(box);
         grid->addWidget(l, row, 0);
@@ -74,8 +76,10 @@ read_textbox* NewPassword::passwordBox(const QString& name)
 
 void NewPassword::Ok()
 {
-    if (core::changePassword(old_->text(), new_->text(), repeat_->text()) == core::PasswordChange::WrongEntry) return;
-    for (read_textbox* box : {old_, new_, repeat_}) box->clear();
+    if (core::changePassword(old_->text(), new_->text(), repeat_->text()) == core::PasswordChange::WrongEntry)
+        return;
+    for (read_textbox* box : {old_, new_, repeat_})
+        box->clear();
     Release();
 }
 

@@ -9,9 +9,9 @@
 
 #include <QApplication>
 #include <QCompleter>
+#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,7 +50,8 @@ class LoginOk final : public cmdexit
 
 QString withoutTrailingBlanks(QString s)
 {
-    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+    while (s.endsWith(QLatin1Char(' ')))
+        s.chop(1);
     return s;
 }
 
@@ -65,8 +66,8 @@ void showAsStars(QLineEdit* box)
 // --- UserLookup ---
 
 UserLookup::UserLookup(QWidget* parent)
-    : QFrame(parent), txtShow_(new read_textbox(this, QStringLiteral("txtShow"))), imgSelect_(new QToolButton(this)),
-      completer_(new QCompleter(this)), names_(new QStringListModel(this))
+    : QFrame(parent), txtShow_(new read_textbox(this, QStringLiteral("txtShow"))),
+      imgSelect_(new QToolButton(this)), completer_(new QCompleter(this)), names_(new QStringListModel(this))
 {
     txtShow_->setRightClickEnabled(false);
     txtShow_->setMinimumWidth(txtShow_->fontMetrics().averageCharWidth() * 34);
@@ -111,11 +112,15 @@ void UserLookup::load(const QVector<core::LoginUser>& users, qint64 id)
 QStringList UserLookup::offered() const
 {
     QStringList names;
-    for (const core::LoginUser& u : users_) names << withoutTrailingBlanks(u.printName);
+    for (const core::LoginUser& u : users_)
+        names << withoutTrailingBlanks(u.printName);
     return names;
 }
 
-QString UserLookup::text() const { return txtShow_->text(); }
+QString UserLookup::text() const
+{
+    return txtShow_->text();
+}
 
 QString UserLookup::printNameOf(qint64 id) const
 {
@@ -130,7 +135,10 @@ void UserLookup::choose(qint64 id)
     if (onChosen) onChosen(id);
 }
 
-void UserLookup::showChosen() { txtShow_->setText(printNameOf(id_)); }
+void UserLookup::showChosen()
+{
+    txtShow_->setText(printNameOf(id_));
+}
 
 void UserLookup::typed(const QString& text)
 {
@@ -198,7 +206,10 @@ void UserLookup::Pick()
     txtShow_->setFocus(Qt::OtherFocusReason);
 }
 
-bool UserLookup::holds(QWidget* w) const { return w && (w == this || isAncestorOf(w)); }
+bool UserLookup::holds(QWidget* w) const
+{
+    return w && (w == this || isAncestorOf(w));
+}
 
 void UserLookup::focusMoved(QWidget* old, QWidget* now)
 {

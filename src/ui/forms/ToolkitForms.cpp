@@ -1,5 +1,6 @@
 // Registers the program's forms by the names the rest of the program opens them by.
 #include "ui/controls/month.h"
+#include "ui/forms/PersonPassword.h"
 #include "ui/forms/selectform.h"
 #include "ui/shell/Windows.h"
 
@@ -23,6 +24,7 @@ void registerToolkitForms()
     registerServiceForms();
     registerArchiveForms();
     installMonthPicker();
+    registerLoginForms();
 }
 
 } // namespace ui
