@@ -29,6 +29,8 @@ engine::Value fromVariant(const QVariant& v, engine::FieldType type)
     }
 }
 
+} // namespace
+
 QVariant toVariant(const engine::Value& v)
 {
     using K = engine::Value::Kind;
@@ -44,8 +46,6 @@ QVariant toVariant(const engine::Value& v)
     }
     return {};
 }
-
-} // namespace
 
 Binding Binding::parse(const QString& source, QWidget* control)
 {

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class QWidget;
@@ -78,6 +79,9 @@ class BoundControl
     // Shows the source's value again.
     virtual void Refresh() = 0;
 };
+
+// A value as a QVariant of its kind (null as an invalid QVariant).
+QVariant toVariant(const engine::Value& v);
 
 // Hands the edit of the focused control inside `window` to its source.
 bool commitFocusedEdit(QWidget* window);

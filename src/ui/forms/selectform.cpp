@@ -1,5 +1,7 @@
 #include "ui/forms/selectform.h"
 
+#include "ui/controls/Binding.h"
+
 #include "core/Data.h"
 #include "core/Globals.h"
 #include "core/UserInterface.h"
@@ -84,21 +86,6 @@ engine::Value valueOf(const QVariant& v)
     }
 }
 
-QVariant variantOf(const engine::Value& v)
-{
-    using K = engine::Value::Kind;
-    switch (v.kind()) {
-    case K::Null: return {};
-    case K::Text: return v.toString();
-    case K::Number: return v.toDouble();
-    case K::Integer: return v.toInt();
-    case K::Date: return v.toDate();
-    case K::DateTime: return v.toDateTime();
-    case K::Logical: return v.toBool();
-    case K::Binary: return v.toBinary();
-    }
-    return {};
-}
 
 // The globals a picker may write its result into by name.
 struct GlobalTarget
@@ -539,7 +526,7 @@ bool selectform::assignVariable(const QString& target, const engine::Value& v)
                 box && property.compare(QLatin1String("Value"), Qt::CaseInsensitive) == 0)
                 box->setValue(v);
             else
-                o->setProperty(property.toLatin1().constData(), variantOf(v));
+                o->setProperty(property.toLatin1().constData(), toVariant(v));
             return true;
         }
     }
@@ -605,7 +592,7 @@ QVariant openSelectForm(const FormArgs& args)
                    text(9), text(10), text(11), args.value(12).toBool()))
         return {};
     form.ShowModal();
-    return form.chosen() ? variantOf(form.result()) : QVariant();
+    return form.chosen() ? toVariant(form.result()) : QVariant();
 }
 
 void registerPickerForms()
