@@ -1,4 +1,5 @@
 #include "ui/controls/manipulatedbf.h"
+#include "ui/controls/manipulatedbffull.h"
 
 #include "core/Globals.h"
 #include "core/UserInterface.h"
@@ -156,12 +157,7 @@ bool manipulatedbf::KeyPress(int nKeyCode, int nShiftAltCtrl)
 
 void manipulatedbf::watchWindow()
 {
-    QWidget* form = formOf(this);
-    if (form == this) form = nullptr;
-    if (form == watched_) return;
-    if (watched_) watched_->removeEventFilter(this);
-    watched_ = form;
-    if (form) form->installEventFilter(this);
+    watchGroupWindow(this, watched_);
 }
 
 void manipulatedbf::showEvent(QShowEvent* e)

@@ -510,14 +510,19 @@ bool manipulatedbffull::KeyPress(int nKeyCode, int nShiftAltCtrl)
     return false;
 }
 
+void watchGroupWindow(QWidget* group, QPointer<QWidget>& watched)
+{
+    QWidget* form = formOf(group);
+    if (form == group) form = nullptr;
+    if (form == watched) return;
+    if (watched) watched->removeEventFilter(group);
+    watched = form;
+    if (form) form->installEventFilter(group);
+}
+
 void manipulatedbffull::watchWindow()
 {
-    QWidget* form = formOf(this);
-    if (form == this) form = nullptr;
-    if (form == watched_) return;
-    if (watched_) watched_->removeEventFilter(this);
-    watched_ = form;
-    if (form) form->installEventFilter(this);
+    watchGroupWindow(this, watched_);
 }
 
 void manipulatedbffull::showEvent(QShowEvent* e)

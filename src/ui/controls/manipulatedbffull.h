@@ -68,6 +68,10 @@ class GroupButton : public PictureButton
     using PictureButton::takeFocus;
 };
 
+// Makes a command group watch the keys of the window it stands on; `watched` keeps which window
+// that is, so a group moved to another window follows it.
+void watchGroupWindow(QWidget* group, QPointer<QWidget>& watched);
+
 class manipulatedbffull : public QWidget, public GridPartner
 {
     Q_OBJECT
