@@ -1,4 +1,5 @@
 #include "core/Percent.h"
+#include "core/VariantKinds.h"
 
 #include <QString>
 #include <algorithm>
@@ -9,25 +10,6 @@ namespace core {
 namespace {
 
 ProgressView* g_view = nullptr;
-
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isText(const QVariant& v)
 {
@@ -56,9 +38,9 @@ bool Percent(const QVariant& ltPercent, const QVariant& ltn100)
         view->setBar(1, width);
         return true;
     }
-    if (!isNumber(ltPercent)) return false;
+    if (!isNumberVariant(ltPercent)) return false;
     double percent = ltPercent.toDouble();
-    if (isNumber(ltn100)) {
+    if (isNumberVariant(ltn100)) {
         const double total = ltn100.toDouble();
         // Nothing is done of nothing: an empty bar rather than a division by zero.
         percent = total == 0 ? 0 : percent * 100 / total;

@@ -1,6 +1,7 @@
 #include "office/OutputRules.h"
 
 #include "core/Globals.h"
+#include "core/VariantKinds.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -39,24 +40,7 @@ bool isNull(const QVariant& v)
     return !v.isValid() || v.isNull();
 }
 
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
+bool isNumber(const QVariant& v) { return core::isNumberVariant(v); }
 
 bool isText(const QVariant& v)
 {
