@@ -21,11 +21,6 @@ QStringList wordsOf(const QString& text)
     return text.simplified().split(QChar(u' '), Qt::SkipEmptyParts);
 }
 
-QString wordAt(const QStringList& words, qsizetype i)
-{
-    return i < words.size() ? words.at(i) : QString();
-}
-
 } // namespace
 
 int PadegNumber(const QVariant& ltCase)
@@ -62,14 +57,13 @@ QString CaseFIO(const QString& ltcFamil, const QString& ltcImya, const QString& 
     const QString otches = ltcOtches.trimmed();
     if (famil.isEmpty() && imya.isEmpty() && otches.isEmpty()) return QString();
 
-    // Three separate parts only when all three are given; otherwise the words of the first.
+    // Three separate parts only when all three are given; otherwise the words of the first,
+    // a Turkic patronymic's "оглы" or "кызы" kept with the patronymic.
     std::array<QString, 3> parts;
-    if (!famil.isEmpty() && !imya.isEmpty() && !otches.isEmpty()) {
+    if (!famil.isEmpty() && !imya.isEmpty() && !otches.isEmpty())
         parts = {famil, imya, otches};
-    } else {
-        const QStringList words = wordsOf(famil);
-        parts = {wordAt(words, 0), wordAt(words, 1), wordAt(words, 2)};
-    }
+    else
+        parts = padeg::splitFIO(famil);
 
     const QString sex = ltcSex.trimmed().toLower();
     const QString format = ltcFormat.trimmed().isEmpty() ? kDefaultFormat : ltcFormat.trimmed().toUpper();
@@ -82,7 +76,15 @@ QString CaseFIO(const QString& ltcFamil, const QString& ltcImya, const QString& 
     else
         padeg::GetFIOPadeg(parts[0], parts[1], parts[2], sex == QStringLiteral("м") ? 1 : 0, padeg, buffer,
                            length);
-    const QStringList declined = wordsOf(buffer.left(length));
+    // The declined parts in order, each of as many words as it had ("Юсиф оглы" has two).
+    const QStringList words = wordsOf(buffer.left(length));
+    std::array<QString, 3> declined;
+    qsizetype next = 0;
+    for (size_t k = 0; k < 3; ++k) {
+        const qsizetype count = wordsOf(parts[k]).size();
+        declined[k] = words.mid(next, count).join(QChar(u' '));
+        next += count;
+    }
 
     // Each letter of the format shows its part at the letter's place; a dot makes it an initial.
     QString order = format;
@@ -96,7 +98,7 @@ QString CaseFIO(const QString& ltcFamil, const QString& ltcImya, const QString& 
     const std::array<QChar, 3> letters{u'Ф', u'И', u'О'};
     for (int k = 0; k < 3; ++k) {
         if (!format.contains(letters[k])) continue;
-        QString text = wordAt(declined, k).trimmed();
+        QString text = declined[static_cast<size_t>(k)].trimmed();
         const bool initial = k > 0 && format.contains(QString(letters[k]) + QChar(u'.'));
         if (initial && !text.isEmpty()) text = text.left(1) + QChar(u'.');
         shown.push_back({order.indexOf(letters[k]), text.left(kMaxPart)});

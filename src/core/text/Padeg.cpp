@@ -52,9 +52,8 @@ int GetAppointmentPadeg(const QString& appointment, int padeg, QString& buffer, 
 
 int GetSex(const QString& fio)
 {
-    const QStringList words = fio.simplified().split(QChar(u' '), Qt::SkipEmptyParts);
-    const auto word = [&](int i) { return i < words.size() ? words.at(i) : QString(); };
-    return static_cast<int>(sexOf(word(0), word(1), word(2)));
+    const std::array<QString, 3> parts = splitFIO(fio);
+    return static_cast<int>(sexOf(parts[0], parts[1], parts[2]));
 }
 
 } // namespace core::padeg

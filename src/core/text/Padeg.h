@@ -4,6 +4,7 @@
 // prepositional. The rules are tables of endings (PadegNames.cpp, PadegTitles.cpp); a wrong
 // form is mended there, one row at a time.
 #include <QString>
+#include <array>
 
 namespace core::padeg {
 
@@ -27,6 +28,15 @@ Sex sexOfFirstName(const QString& name);
 Sex sexOfSurname(const QString& surname);
 Sex sexOf(const QString& surname, const QString& name, const QString& patronymic);
 
+// A Turkic patronymic is the father's name and a word that says son or daughter: "Юсиф оглы",
+// "Юсиф кызы". The word stays as written and tells the sex.
+bool isPatronymicParticle(const QString& word);
+
+// The surname, first name and patronymic of a full name written in one text: its first three
+// words, a patronymic's "оглы" or "кызы" kept with it ("Алиев Эльдар Юсиф оглы"); any further
+// word is dropped. Missing parts are empty.
+std::array<QString, 3> splitFIO(const QString& fio);
+
 // The three parts in the case, the sex given or (Unknown) told from the name, joined by single
 // blanks; empty parts are left out.
 QString declineFIO(const QString& surname, const QString& name, const QString& patronymic, Sex sex,
@@ -34,6 +44,7 @@ QString declineFIO(const QString& surname, const QString& name, const QString& p
 
 // A job title in the case: its head noun with the adjectives that agree with it; the words that
 // depend on the head ("отдела по делам несовершеннолетних") and abbreviations stay as written.
+// Heads joined by "и" or by a dash each change ("председателя и члена правления").
 QString declineAppointment(const QString& title, int padeg);
 
 // --- The library's calls. The result is written over the start of `buffer` and its length put

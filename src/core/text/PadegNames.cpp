@@ -31,6 +31,17 @@ const Rule kSurnameAdjectiveF[] = {
     {u"яя", &kAdjFSoft},
 };
 
+// Nouns in -ой are declined as nouns, not as the adjectives Толстой or Луговой: Водопой,
+// Прибой, Строй give Водопоя, Прибоем, Строю. The adjectives of the same endings come first.
+const Rule kSurnameNounsInOj[] = {
+    {u"^слепой", &kAdjMHard}, {u"^тупой", &kAdjMHard},  {u"^скупой", &kAdjMHard}, {u"^рябой", &kAdjMHard},
+    {u"^сырой", &kAdjMHard},  {u"^второй", &kAdjMHard}, {u"пой", &kSoftJ},        {u"бой", &kSoftJ},
+    {u"рой", &kSoftJ},        {u"слой", &kSoftJ},       {u"покой", &kSoftJ},      {u"конвой", &kSoftJ},
+    {u"изгой", &kSoftJ},      {u"постой", &kSoftJ},     {u"настой", &kSoftJ},     {u"застой", &kSoftJ},
+    {u"отстой", &kSoftJ},     {u"^удой", &kSoftJ},      {u"надой", &kSoftJ},      {u"^гной", &kSoftJ},
+    {u"^зной", &kSoftJ},
+};
+
 const Rule kSurnameMaleOnly[] = {
     // Foreign surnames in -ин take -ом, not the Russian -ым.
     {u"^дарвин", &kHard},   {u"^чаплин", &kHard},   {u"^франклин", &kHard}, {u"^грин", &kHard},
@@ -52,17 +63,23 @@ const Rule kSurnameFemaleOnly[] = {
 
 // A man's surname on a consonant, -ь or -й declines as a noun (Ковальчук, Гоголь, Гайдай);
 // a woman's stays.
-const RuleTable kSurnameMale[] = {kSurnameKept,     kForeignVowels,    kSurnameAdjectiveF, kFirstDeclension,
-                                  kSurnameMaleOnly, kSecondDeclension, kKeepTheRest};
+const RuleTable kSurnameMale[] = {kSurnameKept,      kForeignVowels,   kSurnameAdjectiveF, kFirstDeclension,
+                                  kSurnameNounsInOj, kSurnameMaleOnly, kSecondDeclension,  kKeepTheRest};
 const RuleTable kSurnameFemale[] = {kSurnameKept,       kForeignVowels,   kSurnameFemaleOnly,
                                     kSurnameAdjectiveF, kFirstDeclension, kKeepTheRest};
 
-// First parts of double surnames that stay as they are (Сен-Симон, Ван-Гог).
-const QStringList kSurnameParticles = {QStringLiteral("ван"), QStringLiteral("фон"),  QStringLiteral("де"),
-                                       QStringLiteral("дю"),  QStringLiteral("ле"),   QStringLiteral("ла"),
-                                       QStringLiteral("сен"), QStringLiteral("сент"), QStringLiteral("аль"),
-                                       QStringLiteral("эль"), QStringLiteral("ибн"),  QStringLiteral("бен"),
-                                       QStringLiteral("мак"), QStringLiteral("дель"), QStringLiteral("да")};
+// First parts of double surnames that are not surnames of their own and stay as they are:
+// particles (Сен-Симон, Ван-Гог) and fixed first parts (Бонч-Бруевича, Тер-Оганесяном,
+// Кара-Мурзы, Мусин-Пушкина). A double surname of two surnames declines both (Римскому-Корсакову).
+const QStringList kSurnameParticles = {
+    QStringLiteral("ван"),   QStringLiteral("фон"),   QStringLiteral("де"),    QStringLiteral("дю"),
+    QStringLiteral("ле"),    QStringLiteral("ла"),    QStringLiteral("сен"),   QStringLiteral("сент"),
+    QStringLiteral("аль"),   QStringLiteral("эль"),   QStringLiteral("ибн"),   QStringLiteral("бен"),
+    QStringLiteral("мак"),   QStringLiteral("дель"),  QStringLiteral("да"),    QStringLiteral("ди"),
+    QStringLiteral("бонч"),  QStringLiteral("тер"),   QStringLiteral("грум"),  QStringLiteral("кара"),
+    QStringLiteral("мусин"), QStringLiteral("мелик"), QStringLiteral("хаджи"), QStringLiteral("гаджи"),
+    QStringLiteral("абу"),   QStringLiteral("хан"),   QStringLiteral("шах"),   QStringLiteral("мир"),
+};
 
 // --- First names.
 
@@ -91,6 +108,7 @@ const Rule kPatronymicMaleRules[] = {
     {u"^ильич", &kHard}, // stressed ending: Ильичом
     {u"^кузьмич", &kHard}, {u"^фомич", &kHard},
     {u"^лукич", &kHard},   {u"ич", &kHushing}, // Ивановичем, Никитичем
+    {u"ыч", &kHushing},                        // Силыч, Иваныч: Силычем
     {u"", nullptr},                            // оглы and other forms stay
 };
 const RuleTable kPatronymicMale[] = {kPatronymicMaleRules};
@@ -110,9 +128,18 @@ struct SexRule
     bool guess = false; // a weak sign: a surname that tells overrides it
 };
 
+// The words of Turkic patronymics that say son or daughter, written apart or joined.
+const SexRule kPatronymicParticles[] = {
+    {u"оглы", Sex::Male},   {u"оглу", Sex::Male},   {u"улы", Sex::Male},
+    {u"уулу", Sex::Male},   {u"угли", Sex::Male},   {u"кызы", Sex::Female},
+    {u"гызы", Sex::Female}, {u"кизи", Sex::Female}, {u"кзы", Sex::Female},
+};
+
 const SexRule kSexByPatronymic[] = {
-    {u"ич", Sex::Male},   {u"оглы", Sex::Male},   {u"улы", Sex::Male},    {u"уулу", Sex::Male},
-    {u"на", Sex::Female}, {u"кызы", Sex::Female}, {u"гызы", Sex::Female}, {u"", Sex::Unknown},
+    {u"ич", Sex::Male},
+    {u"ыч", Sex::Male},
+    {u"на", Sex::Female},
+    {u"", Sex::Unknown},
 };
 
 const SexRule kSexByFirstName[] = {
@@ -125,6 +152,20 @@ const SexRule kSexByFirstName[] = {
     {u"^ким", Sex::Unknown},
     {u"^мишель", Sex::Unknown},
     {u"^сима", Sex::Unknown},
+    {u"^саня", Sex::Unknown},
+    {u"^стася", Sex::Unknown},
+    {u"^тося", Sex::Unknown},
+    {u"^тоша", Sex::Unknown},
+    {u"^слава", Sex::Unknown}, // Вячеслав and Ярослава alike
+    {u"^жека", Sex::Unknown},
+    {u"^сашка", Sex::Unknown},
+    {u"^санька", Sex::Unknown},
+    {u"^женька", Sex::Unknown},
+    {u"^валька", Sex::Unknown},
+    {u"^шурка", Sex::Unknown},
+    {u"^сашенька", Sex::Unknown},
+    {u"^женечка", Sex::Unknown},
+    {u"^валечка", Sex::Unknown},
     // Men's names in -а, -я and vowels.
     {u"^илья", Sex::Male},
     {u"^никита", Sex::Male},
@@ -167,7 +208,6 @@ const SexRule kSexByFirstName[] = {
     {u"^жора", Sex::Male},
     {u"^сеня", Sex::Male},
     {u"^лёня", Sex::Male},
-    {u"^слава", Sex::Male},
     {u"^муса", Sex::Male},
     {u"^иса", Sex::Male},
     {u"^мустафа", Sex::Male},
@@ -197,6 +237,15 @@ const SexRule kSexByFirstName[] = {
     {u"^андре", Sex::Male},
     {u"^хосе", Sex::Male},
     {u"^жозе", Sex::Male},
+    {u"^энрике", Sex::Male},
+    {u"^фелипе", Sex::Male},
+    {u"^даниэле", Sex::Male},
+    {u"^габриэле", Sex::Male},
+    {u"^микеле", Sex::Male},
+    {u"^эмануэле", Sex::Male},
+    {u"^данте", Sex::Male},
+    {u"^хорхе", Sex::Male},
+    {u"^висенте", Sex::Male},
     // Women's names in -ь, consonants and vowels.
     {u"^любовь", Sex::Female},
     {u"^нинель", Sex::Female},
@@ -252,9 +301,11 @@ const SexRule kSexByFirstName[] = {
     {u"^ани", Sex::Female},
     {u"^марго", Sex::Female},
     {u"^нино", Sex::Female},
-    // Otherwise the ending tells.
+    // Otherwise the ending tells; -е, -э are Armenian women's names (Гаянэ, Карине, Нунэ).
     {u"а", Sex::Female},
     {u"я", Sex::Female},
+    {u"е", Sex::Female},
+    {u"э", Sex::Female},
     // Women's names on a consonant or -ь outside the list are many (Зейнаб, Гульшат), so these
     // endings are only a guess.
     {u"ь", Sex::Male, true},
@@ -349,6 +400,14 @@ QString declineFirstName(const QString& name, Sex sex, int padeg)
 
 QString declinePatronymic(const QString& patronymic, int padeg)
 {
+    // "Юсиф оглы": the father's name by the rules of a patronymic, the particle as written.
+    if (patronymic.contains(u' ')) {
+        QStringList words = patronymic.split(u' ');
+        for (QString& word : words) {
+            if (!word.isEmpty() && !isPatronymicParticle(word)) word = declinePatronymic(word, padeg);
+        }
+        return words.join(u' ');
+    }
     switch (sexOfPatronymic(patronymic)) {
     case Sex::Male:
         return declineParts(kPatronymicMale, patronymic, padeg);
@@ -360,9 +419,33 @@ QString declinePatronymic(const QString& patronymic, int padeg)
     return patronymic;
 }
 
+bool isPatronymicParticle(const QString& word)
+{
+    const QString lower = word.toLower();
+    for (const SexRule& rule : kPatronymicParticles) {
+        if (lower == QStringView(rule.pattern)) return true;
+    }
+    return false;
+}
+
+std::array<QString, 3> splitFIO(const QString& fio)
+{
+    const QStringList words = fio.simplified().split(QChar(u' '), Qt::SkipEmptyParts);
+    std::array<QString, 3> parts;
+    for (qsizetype i = 0; i < 3 && i < words.size(); ++i)
+        parts[static_cast<size_t>(i)] = words.at(i);
+    if (words.size() > 3 && isPatronymicParticle(words.at(3))) parts[2] += QChar(u' ') + words.at(3);
+    return parts;
+}
+
 Sex sexOfPatronymic(const QString& patronymic)
 {
-    return sexByTable(kSexByPatronymic, patronymic).sex;
+    // The last word tells: "Юсиф кызы"; a particle also tells when joined: "Юсифоглы", "Юсиф-оглы".
+    const QString last = patronymic.simplified().section(u' ', -1).toLower();
+    for (const SexRule& rule : kPatronymicParticles) {
+        if (last.endsWith(QStringView(rule.pattern))) return rule.sex;
+    }
+    return sexByTable(kSexByPatronymic, last).sex;
 }
 
 Sex sexOfFirstName(const QString& name)

@@ -1,6 +1,8 @@
 // Declension of job titles. A title is a head noun with the adjectives that agree with it
 // ("старший инспектор", "врач-педиатр участковый") and a tail of words that depend on it
-// ("отдела по делам несовершеннолетних"); only the head and its adjectives change.
+// ("отдела по делам несовершеннолетних"); only the head and its adjectives change. Heads joined
+// by "и" ("председатель и член правления") or put side by side with a dash ("заместитель главы —
+// начальник отдела") each change.
 #include "core/text/Padeg.h"
 #include "core/text/PadegParadigms.h"
 
@@ -107,7 +109,41 @@ const QStringList kFunctionWords = {
     QStringLiteral("ко"),    QStringLiteral("у"),   QStringLiteral("о"),   QStringLiteral("об"),
     QStringLiteral("до"),    QStringLiteral("без"), QStringLiteral("над"), QStringLiteral("под"),
     QStringLiteral("и"),     QStringLiteral("или"), QStringLiteral("а"),   QStringLiteral("перед"),
-    QStringLiteral("между"),
+    QStringLiteral("между"), QStringLiteral("их"),  QStringLiteral("его"), QStringLiteral("её"),
+    QStringLiteral("ее"),
+};
+
+// Abbreviations of adjectives, written with a dot before their noun: "гл. специалист",
+// "вед. инженер", "ст. медицинская сестра". The noun after them is the head. Abbreviations of
+// nouns ("зам.", "нач.", "зав.", "и.о.") are the head themselves, and what follows depends on them.
+const QStringList kAdjectiveAbbreviations = {
+    QStringLiteral("гл"),   QStringLiteral("глав"),   QStringLiteral("вед"),      QStringLiteral("ведущ"),
+    QStringLiteral("ст"),   QStringLiteral("стар"),   QStringLiteral("старш"),    QStringLiteral("мл"),
+    QStringLiteral("млад"), QStringLiteral("младш"),  QStringLiteral("отв"),      QStringLiteral("ответ"),
+    QStringLiteral("ген"),  QStringLiteral("соц"),    QStringLiteral("мед"),      QStringLiteral("гос"),
+    QStringLiteral("тех"),  QStringLiteral("техн"),   QStringLiteral("пед"),      QStringLiteral("опер"),
+    QStringLiteral("исп"),  QStringLiteral("участк"), QStringLiteral("ответств"),
+};
+
+// Plural genitives of a consonant ending that a tail may join by "и" ("по защите свобод и прав"):
+// they look like a masculine head but are not one.
+const QStringList kGenitivePlurals = {
+    QStringLiteral("дел"),    QStringLiteral("лиц"),   QStringLiteral("прав"),    QStringLiteral("мер"),
+    QStringLiteral("сил"),    QStringLiteral("служб"), QStringLiteral("школ"),    QStringLiteral("работ"),
+    QStringLiteral("услуг"),  QStringLiteral("мест"),  QStringLiteral("граждан"), QStringLiteral("войск"),
+    QStringLiteral("свобод"), QStringLiteral("семей"), QStringLiteral("детей"),   QStringLiteral("средств"),
+};
+// Endings of plural genitives and adjectives that no masculine head noun has.
+const QStringList kGenitivePluralEndings = {
+    QStringLiteral("ов"), QStringLiteral("ев"), QStringLiteral("ёв"), QStringLiteral("ей"),
+    QStringLiteral("ий"), QStringLiteral("ых"), QStringLiteral("их"), QStringLiteral("ств"),
+};
+
+// Endings of a feminine noun in the genitive, dative, instrumental or prepositional: after one of
+// them an adjective in -ой belongs to that noun ("дежурный отдельной роты").
+const QStringList kFeminineObliqueEndings = {
+    QStringLiteral("ы"),  QStringLiteral("и"),  QStringLiteral("е"),
+    QStringLiteral("ой"), QStringLiteral("ей"), QStringLiteral("ью"),
 };
 
 // Masculine nouns in -а, -я that a masculine adjective may precede: "мировой судья".
@@ -149,6 +185,12 @@ bool isTrailPunctuation(QChar ch)
     return QStringLiteral("\"'»),;:!?]“").contains(ch);
 }
 
+// A long dash is a word of its own even when written without blanks: "района—начальник".
+bool isLongDash(QChar ch)
+{
+    return ch == u'—' || ch == u'–';
+}
+
 std::vector<Token> tokenize(const QString& text, QString& leadingSpace)
 {
     std::vector<Token> tokens;
@@ -158,8 +200,13 @@ std::vector<Token> tokenize(const QString& text, QString& leadingSpace)
     while (i < text.size()) {
         Token t;
         QString word;
-        while (i < text.size() && !text.at(i).isSpace())
-            word += text.at(i++);
+        if (isLongDash(text.at(i))) {
+            while (i < text.size() && isLongDash(text.at(i)))
+                word += text.at(i++);
+        } else {
+            while (i < text.size() && !text.at(i).isSpace() && !isLongDash(text.at(i)))
+                word += text.at(i++);
+        }
         while (i < text.size() && text.at(i).isSpace())
             t.space += text.at(i++);
         qsizetype from = 0;
@@ -171,6 +218,17 @@ std::vector<Token> tokenize(const QString& text, QString& leadingSpace)
         t.lead = word.left(from);
         t.core = word.mid(from, to - from);
         t.trail = word.mid(to);
+        // "гл.специалист", "и.о.начальника": the abbreviation and the word are taken apart.
+        const qsizetype dot = t.core.lastIndexOf(u'.');
+        if (dot > 0 && dot + 1 < t.core.size() && isCyrillicWord(t.core.mid(dot + 1)) &&
+            isCyrillicWord(QString(t.core.left(dot)).remove(u'.'))) {
+            Token abbreviation;
+            abbreviation.lead = t.lead;
+            abbreviation.core = t.core.left(dot + 1);
+            tokens.push_back(abbreviation);
+            t.lead.clear();
+            t.core = t.core.mid(dot + 1);
+        }
         tokens.push_back(t);
     }
     return tokens;
@@ -261,6 +319,161 @@ Gender nounGender(const QString& lowerWord)
     return rule->paradigm->gender;
 }
 
+bool isAdjectiveAbbreviation(const QString& word)
+{
+    if (word.size() < 2 || !word.endsWith(u'.')) return false;
+    const QString stem = word.left(word.size() - 1);
+    return isCyrillicWord(stem) && !stem.contains(u'-') && kAdjectiveAbbreviations.contains(stem.toLower());
+}
+
+// A dash standing apart ("—", "–", " - ") puts a second title beside the first.
+bool isDash(const QString& word)
+{
+    if (word.isEmpty()) return false;
+    for (QChar ch : word) {
+        if (!QStringLiteral("-‒–—―").contains(ch)) return false;
+    }
+    return true;
+}
+
+bool endsWithAny(const QString& word, const QStringList& endings)
+{
+    for (const QString& ending : endings) {
+        if (word.endsWith(ending)) return true;
+    }
+    return false;
+}
+
+// A noun without adjectives after "и" in a tail is a second head only when it cannot be a
+// genitive: a masculine nominative on a consonant, -ь or -й ("и член правления").
+bool isPlainMasculineHead(const QString& lowerWord)
+{
+    const QString first = lowerWord.section(u'-', 0, 0);
+    if (first.size() < 3 || kFunctionWords.contains(first) || kGenitivePlurals.contains(first)) return false;
+    const QChar last = first.back();
+    if (!isConsonant(last) && last != u'ь' && last != u'й') return false;
+    return !endsWithAny(first, kGenitivePluralEndings);
+}
+
+// How a group of head and adjectives is looked for.
+enum class GroupPlace {
+    Start,     // at the start of the title or after a dash
+    AfterHead, // after "и" that follows a head: "председатель и член"
+    AfterTail, // after "и" inside the dependent words: only a group that cannot be a genitive
+};
+
+class TitleDecliner
+{
+  public:
+    TitleDecliner(std::vector<Token>& tokens, bool inCapitals, int padeg)
+        : tokens_(tokens), inCapitals_(inCapitals), padeg_(padeg)
+    {
+    }
+
+    void declineAll()
+    {
+        size_t from = 0;
+        for (size_t i = 0; i <= tokens_.size(); ++i) {
+            if (i == tokens_.size() || (isDash(tokens_[i].core) && tokens_[i].lead.isEmpty())) {
+                declineSegment(from, i);
+                from = i + 1;
+            }
+        }
+    }
+
+  private:
+    QString lower(size_t i) const { return tokens_[i].core.toLower(); }
+    bool plain(size_t i, size_t to) const { return i < to && !isAbbreviation(tokens_[i].core, inCapitals_); }
+
+    // One title between dashes: its first head, and the heads that "и" joins to it.
+    void declineSegment(size_t from, size_t to)
+    {
+        bool found = false;
+        size_t groupEnd = declineGroup(from, to, GroupPlace::Start, found);
+        for (size_t j = groupEnd; j < to; ++j) {
+            if (lower(j) != QStringLiteral("и") || !tokens_[j].lead.isEmpty()) continue;
+            const GroupPlace place = found && j == groupEnd ? GroupPlace::AfterHead : GroupPlace::AfterTail;
+            bool joined = false;
+            const size_t end = declineGroup(j + 1, to, place, joined);
+            if (joined) {
+                found = true;
+                groupEnd = end;
+                j = end - 1;
+            }
+        }
+    }
+
+    // Declines the head and its adjectives that start at `from`; returns the index after them.
+    // `found` tells whether there was a head; when there was none, nothing changes.
+    size_t declineGroup(size_t from, size_t to, GroupPlace place, bool& found)
+    {
+        found = false;
+        size_t i = from;
+        while (i < to && (isAdjectiveAbbreviation(tokens_[i].core) ||
+                          (plain(i, to) && kLeadingAdverbs.contains(lower(i)))))
+            ++i;
+
+        // The adjectives in front of the head; a governing participle is itself the head.
+        std::vector<size_t> adjectives;
+        Gender agreement = Gender::None;
+        bool headIsParticiple = false;
+        while (plain(i, to)) {
+            const QString word = lower(i);
+            const Rule* rule = adjectiveRule(word);
+            if (rule == nullptr) break;
+            adjectives.push_back(i);
+            agreement = rule->paradigm->gender;
+            ++i;
+            if (kGoverningHeads.contains(word.section(u'-', -1))) {
+                headIsParticiple = true;
+                break;
+            }
+        }
+
+        std::vector<size_t> nouns; // the head noun and the adjectives after it
+        Gender nounGenderOfHead = Gender::None;
+        if (!headIsParticiple && plain(i, to) && isHeadNoun(lower(i), agreement)) {
+            nounGenderOfHead = nounGender(lower(i));
+            nouns.push_back(i++);
+            // A dependent word already starts after a comma or a bracket.
+            while (i < to && tokens_[i - 1].trail.isEmpty() && tokens_[i].lead.isEmpty() && plain(i, to) &&
+                   isPostposedAdjective(lower(i), nounGenderOfHead))
+                nouns.push_back(i++);
+        } else if (!headIsParticiple) {
+            // No noun: the last adjective is the head itself ("оперативный дежурный"). Adjectives
+            // in -ой before a feminine noun in another case belong to that noun: "отдельной роты".
+            if (plain(i, to) && !kFunctionWords.contains(lower(i)) &&
+                endsWithAny(lower(i), kFeminineObliqueEndings)) {
+                while (adjectives.size() > 1 && lower(adjectives.back()).endsWith(QStringLiteral("ой")))
+                    adjectives.pop_back();
+            }
+            if (!adjectives.empty()) i = adjectives.back() + 1;
+        }
+        if (adjectives.empty() && nouns.empty()) return from;
+
+        if (place == GroupPlace::AfterTail) {
+            // Only what cannot be a genitive: "и главный бухгалтер", "и член правления"; an
+            // adjective in -ой may be a feminine genitive ("и социальной защиты").
+            if (!adjectives.empty() && lower(adjectives.front()).endsWith(QStringLiteral("ой"))) return from;
+            if (adjectives.empty() && !isPlainMasculineHead(lower(nouns.front()))) return from;
+        }
+
+        for (size_t a : adjectives)
+            tokens_[a].core = declineAdjective(tokens_[a].core, padeg_);
+        if (!nouns.empty()) {
+            tokens_[nouns.front()].core = declineNoun(tokens_[nouns.front()].core, padeg_);
+            for (size_t k = 1; k < nouns.size(); ++k)
+                tokens_[nouns[k]].core = declineAdjective(tokens_[nouns[k]].core, padeg_);
+        }
+        found = true;
+        return i;
+    }
+
+    std::vector<Token>& tokens_;
+    bool inCapitals_;
+    int padeg_;
+};
+
 } // namespace
 
 QString declineAppointment(const QString& title, int padeg)
@@ -268,46 +481,7 @@ QString declineAppointment(const QString& title, int padeg)
     if (padeg < 2 || padeg > 6) return title;
     QString leadingSpace;
     std::vector<Token> tokens = tokenize(title, leadingSpace);
-    const bool inCapitals = isAllCapitals(title);
-    const auto n = tokens.size();
-    auto lower = [&](size_t i) { return tokens[i].core.toLower(); };
-    auto plain = [&](size_t i) { return i < n && !isAbbreviation(tokens[i].core, inCapitals); };
-
-    size_t i = 0;
-    while (i < n && plain(i) && kLeadingAdverbs.contains(lower(i)))
-        ++i;
-
-    // The adjectives in front of the head; a governing participle is itself the head.
-    std::vector<size_t> adjectives;
-    Gender agreement = Gender::None;
-    bool headIsParticiple = false;
-    while (plain(i)) {
-        const QString word = lower(i);
-        const Rule* rule = adjectiveRule(word);
-        if (rule == nullptr) break;
-        adjectives.push_back(i);
-        agreement = rule->paradigm->gender;
-        ++i;
-        if (kGoverningHeads.contains(word.section(u'-', -1))) {
-            headIsParticiple = true;
-            break;
-        }
-    }
-
-    for (size_t a : adjectives)
-        tokens[a].core = declineAdjective(tokens[a].core, padeg);
-
-    if (!headIsParticiple && plain(i) && isHeadNoun(lower(i), agreement)) {
-        const Gender gender = nounGender(lower(i));
-        tokens[i].core = declineNoun(tokens[i].core, padeg);
-        // A dependent word already starts after a comma or a bracket.
-        for (size_t j = i + 1; j < n && tokens[j - 1].trail.isEmpty() && tokens[j].lead.isEmpty() &&
-                               plain(j) && isPostposedAdjective(lower(j), gender);
-             ++j)
-            tokens[j].core = declineAdjective(tokens[j].core, padeg);
-    }
-    // Otherwise the last adjective is the head noun itself ("участковый уполномоченный
-    // полиции"), or the title starts with an abbreviation and nothing declines.
+    TitleDecliner(tokens, isAllCapitals(title), padeg).declineAll();
 
     QString result = leadingSpace;
     for (const Token& t : tokens)
