@@ -166,3 +166,18 @@ void BM_PlainOneRowCursor(benchmark::State& state)
 BENCHMARK(BM_PlainOneRowCursor)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+namespace {
+
+// One minor's row, as the list's refresh after an edit asks for it.
+void BM_SelectChildrenOneRow(benchmark::State& state)
+{
+    if (folder().file.isEmpty()) return state.SkipWithError("no data folder");
+    for (auto _ : state)
+        if (!core::SelectChildren(QStringLiteral("Refresh_VW_Children"), QStringLiteral(" And p.Id = ?"),
+                                  {engine::Value::integer(kPersons / 2 + 1)}))
+            state.SkipWithError("query failed");
+}
+BENCHMARK(BM_SelectChildrenOneRow)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -17,7 +17,7 @@ using engine::Value;
 namespace {
 
 const QString kCounterAlias = QStringLiteral("IdDbf");
-const QString kTablesListAlias = QStringLiteral("ListArh");
+const QString kSharedBase = QStringLiteral("Public");
 
 QString storageOf(const Alias& a)
 {
@@ -57,7 +57,8 @@ int widthOf(const Alias& a, const QString& field, int fallback)
 // counter file: the first statement writes to that file, so its lock is taken before anything
 // is read and two workstations never read the same counter value. Returns 0 when the counter
 // could not be raised; `*largest` then holds the table's largest key when it was read.
-qint64 raiseCounter(Session& s, Alias& counter, const Alias& table, const CounterKey& key, qint64* largest)
+qint64 raiseCounter(Session& s, Alias& counter, const Alias& table, const CounterKey& key, qint64* largest,
+                    qint64 count = 1)
 {
     *largest = -1;
     if (counter.hasPendingChange()) counter.commit(true);
@@ -73,8 +74,8 @@ qint64 raiseCounter(Session& s, Alias& counter, const Alias& table, const Counte
     if (!ok) return fail();
     *largest = maxId;
     const QVector<Value> where{
-        Value::text(key.programm.left(widthOf(counter, QStringLiteral("Programm"), 20))),
-        Value::text(key.dbf.left(widthOf(counter, QStringLiteral("Dbf"), 60)))};
+        Value::text(engine::cutToWidth(key.programm, widthOf(counter, QStringLiteral("Programm"), 20))),
+        Value::text(engine::cutToWidth(key.dbf, widthOf(counter, QStringLiteral("Dbf"), 60)))};
     qint64 row = 0, current = maxId;
     {
         engine::sql::Statement sel(s.db(),
@@ -92,7 +93,7 @@ qint64 raiseCounter(Session& s, Alias& counter, const Alias& table, const Counte
             return fail();
         }
     }
-    const qint64 next = qMax(maxId, current) + 1;
+    const qint64 next = qMax(maxId, current) + count;
     const bool written =
         row > 0
             ? run(s, QStringLiteral("UPDATE %1 SET ID = ?1 WHERE rowid = ?2").arg(store),
@@ -102,7 +103,7 @@ qint64 raiseCounter(Session& s, Alias& counter, const Alias& table, const Counte
                   {where.at(0), where.at(1), Value::integer(next)});
     if (!written || !s.commitTransaction()) return fail();
     s.bump();
-    return next;
+    return next - count + 1;
 }
 
 bool updateRecord(Session& s, Alias& a)
@@ -250,17 +251,15 @@ CounterKey counterKey(const QString& table)
     Session& s = session();
     const QString name = table.trimmed();
     CounterKey k{name, name};
-    Alias* list = s.alias(kTablesListAlias);
-    if (list && list->has(QStringLiteral("Alias")) && list->has(QStringLiteral("Base"))) {
-        bool ok = false;
-        const qint64 n =
-            s.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE upper(trim(Alias)) = upper(?1) AND "
-                                    "upper(trim(Base)) = 'PUBLIC'")
-                         .arg(viewOf(*list)),
-                     {Value::text(name)}, &ok)
-                .toInt();
-        if (ok && n > 0) k.programm = QStringLiteral("Public");
-    }
+    // The table's database is told by the container it is open from (or, for a name that is not
+    // open, by whether the shared database holds a table of that name), never by a list that
+    // another workstation's start may be rebuilding.
+    const Alias* a = s.alias(name);
+    const engine::Container* shared = s.container(kSharedBase);
+    const bool isShared = a ? !a->isCursor() && a->container() && !a->container()->isFree() &&
+                                  a->container()->schemaName().compare(kSharedBase, Qt::CaseInsensitive) == 0
+                            : shared && shared->knows(name);
+    if (isShared) k.programm = kSharedBase;
     return k;
 }
 
@@ -402,6 +401,20 @@ bool parseLiteralList(const QString& text, QVector<Value>* out, QString* error)
         }
         ++i;
     }
+}
+
+qint64 reserveKeys(const QString& ltcNameDbf, qint64 count)
+{
+    Session& s = session();
+    Alias* a = s.alias(ltcNameDbf.trimmed());
+    Alias* counter = s.alias(kCounterAlias);
+    if (!a || !counter || count < 1) {
+        s.setError(QStringLiteral("Таблица %1 не открыта").arg(ltcNameDbf.trimmed()));
+        return 0;
+    }
+    auto guard = s.guard();
+    qint64 largest = -1;
+    return raiseCounter(s, *counter, *a, counterKey(ltcNameDbf.trimmed()), &largest, count);
 }
 
 } // namespace core

@@ -28,6 +28,11 @@ QString writeRefusal();
 qint64 NewRecord(const QString& ltcNameDbf, const QString& ltcNameParent = QString(), qint64 ltnIdParent = 0,
                  const QString& ltcOtherField = QString(), const QString& ltcOtherValue = QString());
 
+// Takes `count` consecutive new keys of the open table `ltcNameDbf` from its counter row at once
+// (the table's own largest key counted, as NewRecord does) and returns the first; 0 when the
+// counter could not be raised. For bulk inserts that write their rows themselves.
+qint64 reserveKeys(const QString& ltcNameDbf, qint64 count);
+
 // Commits the pending change of a buffered alias with force. True when the alias is not open,
 // not buffered, has nothing pending or was committed; false (with its notice, the change
 // reverted) when the change was refused or the commit failed.
@@ -39,7 +44,7 @@ bool UpdateRecord(engine::Alias& alias);
 void installCommitHook(engine::Session& session);
 
 // The counter row's key of a table: `Programm` ("Public" for a table of the shared database, as
-// the opened-tables list `ListArh` tells, else the table name) and `Dbf` (the table name).
+// the container it is open from tells, else the table name) and `Dbf` (the table name).
 struct CounterKey
 {
     QString programm;

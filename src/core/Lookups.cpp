@@ -125,6 +125,12 @@ double leadingNumber(const QString& text)
     return n.toDouble();
 }
 
+// The text a ticked check box leaves in a template; a box bound to a 0/1 number reads it as 1.
+bool yes(const QString& text)
+{
+    return text.trimmed().toUpper() == QStringLiteral("ДА");
+}
+
 } // namespace
 
 void DefaultValue(const QString& ltcTable, double ltnId)
@@ -134,14 +140,23 @@ void DefaultValue(const QString& ltcTable, double ltnId)
     Alias* tpl = s.alias(QStringLiteral("DefaultValue"));
     if (!target || !tpl) return;
     auto guard = s.guard();
+    // The template's values as stored, in the order they were added; values marked deleted are
+    // not applied whatever the deleted-rows setting, and the table's name is compared as the
+    // template list compares it, without regard to letter case.
     QVector<QPair<QString, QString>> items;
-    for (tpl->goTop(); !tpl->eof(); tpl->skip()) {
-        if (tpl->field(QStringLiteral("Table")).toString().trimmed() != ltcTable.trimmed()) continue;
-        if (tpl->field(QStringLiteral("IdListDefaultValue")).toDouble() != ltnId) continue;
-        const QString value = tpl->field(QStringLiteral("Value")).toString();
+    const QString sql = QStringLiteral("SELECT \"Field\", \"Value\" FROM %1 WHERE _deleted = 0 AND "
+                                       "upper(trim(\"Table\")) = upper(?) AND \"IdListDefaultValue\" = ? "
+                                       "ORDER BY rowid")
+                            .arg(tpl->container()->storageName(tpl->tableName()));
+    const QString scratch = QStringLiteral("tmpDefaultValueItems");
+    Alias* rows = s.query(sql, scratch, {Value::text(ltcTable.trimmed()), Value::number(ltnId)});
+    if (!rows) return;
+    for (rows->goTop(); !rows->eof(); rows->skip()) {
+        const QString value = rows->field(1).toString();
         if (value.trimmed().isEmpty()) continue;
-        items.append({tpl->field(QStringLiteral("Field")).toString().trimmed(), value});
+        items.append({rows->field(0).toString().trimmed(), value});
     }
+    s.close(scratch);
     for (const auto& [fieldName, value] : items) {
         const engine::Field* f = target->schema().find(fieldName);
         if (!f) continue;
@@ -165,8 +180,8 @@ void DefaultValue(const QString& ltcTable, double ltnId)
         case FieldType::Numeric:
         case FieldType::Float:
         case FieldType::Currency:
-        case FieldType::Double: target->setField(f->name, Value::number(leadingNumber(t))); break;
-        case FieldType::Integer: target->setField(f->name, Value::integer(qint64(leadingNumber(t)))); break;
+        case FieldType::Double: target->setField(f->name, Value::number(yes(t) ? 1 : leadingNumber(t))); break;
+        case FieldType::Integer: target->setField(f->name, Value::integer(yes(t) ? 1 : qint64(leadingNumber(t)))); break;
         case FieldType::Date: {
             QDate d;
             if (!engine::parseDate(t, &d)) d = QDate();
@@ -174,7 +189,7 @@ void DefaultValue(const QString& ltcTable, double ltnId)
             break;
         }
         case FieldType::Logical:
-            if (t.toUpper() == QStringLiteral("ДА")) target->setField(f->name, Value::logical(true));
+            if (yes(t)) target->setField(f->name, Value::logical(true));
             else if (t.toUpper() == QStringLiteral("НЕТ")) target->setField(f->name, Value::logical(false));
             break;
         default: break;

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <numeric>
 #include <sqlite3.h>
 
 namespace engine {
@@ -22,6 +24,7 @@ Container::Container(sqlite3* db, QString schema, QString path, bool freeTable)
 
 Container::~Container()
 {
+    sqlite3_finalize(insertFieldStmt_);
     sqlite3_finalize(versionStmt_);
     sqlite3_finalize(dataVersionStmt_);
 }
@@ -115,36 +118,101 @@ qint64 pragmaValue(sqlite3* db, sqlite3_stmt*& st, const QString& sql)
 }
 } // namespace
 
+unsigned Container::pagerVersion() const
+{
+    if (schemaUtf8_.isEmpty()) schemaUtf8_ = schema_.toUtf8();
+    unsigned v = 0;
+    if (sqlite3_file_control(db_, schemaUtf8_.constData(), SQLITE_FCNTL_DATA_VERSION, &v) != SQLITE_OK) return ~0u;
+    return v;
+}
+
 void Container::loadSchemas() const
 {
     // The cached catalogue holds while neither the file's schema nor its data changed.
     if (schemasLoaded_ && trusted_) return;
-    const qint64 v = pragmaValue(db_, versionStmt_, QStringLiteral("PRAGMA %1.schema_version").arg(quoteId(schema_)));
-    const qint64 d = pragmaValue(db_, dataVersionStmt_, QStringLiteral("PRAGMA %1.data_version").arg(quoteId(schema_)));
-    if (schemasLoaded_ && v == schemaVersion_ && d == dataVersion_) return;
+    // The pager's own count of changes, asked without running a statement: unchanged, nothing was
+    // committed to the file, here or elsewhere, since the catalogue was read.
+    const unsigned fileVersion = pagerVersion();
+    if (schemasLoaded_ && fileVersion == fileVersion_) return;
+    qint64 v = pragmaValue(db_, versionStmt_, QStringLiteral("PRAGMA %1.schema_version").arg(quoteId(schema_)));
+    qint64 d = pragmaValue(db_, dataVersionStmt_, QStringLiteral("PRAGMA %1.data_version").arg(quoteId(schema_)));
+    if (schemasLoaded_ && v == schemaVersion_ && d == dataVersion_) {
+        fileVersion_ = fileVersion;
+        return;
+    }
+    // The catalogue is read as one snapshot: a read transaction keeps another workstation from
+    // committing a table between the statements below (a nested one inside a transaction).
+    const bool snapshot = sql::exec(db_, QStringLiteral("SAVEPOINT qv_catalogue"));
+    if (snapshot) {
+        v = pragmaValue(db_, versionStmt_, QStringLiteral("PRAGMA %1.schema_version").arg(quoteId(schema_)));
+        d = pragmaValue(db_, dataVersionStmt_, QStringLiteral("PRAGMA %1.data_version").arg(quoteId(schema_)));
+    }
+    struct Release {
+        sqlite3* db;
+        bool on;
+        ~Release()
+        {
+            if (on) sql::exec(db, QStringLiteral("RELEASE qv_catalogue"));
+        }
+    } release{db_, snapshot};
     schemas_.clear();
     stored_.clear();
     tagged_.clear();
     pending_.clear();
-    sql::Statement st(db_, QStringLiteral("SELECT tbl, name, type, width, decimals, nullable, nocp, caption, defa, "
-                                          "rule, err FROM %1 ORDER BY tbl, pos")
-                               .arg(q(QStringLiteral("_qv_fields"))));
-    while (st.ok() && st.step() == SQLITE_ROW) {
-        Field f;
-        f.name = st.columnText(1);
-        FieldType t = FieldType::Character;
-        const QString letter = st.columnText(2);
-        if (!letter.isEmpty()) fieldTypeFromLetter(letter.at(0), &t);
-        f.type = t;
-        f.width = int(st.columnInt(3));
-        f.decimals = int(st.columnInt(4));
-        f.nullable = st.columnInt(5) != 0;
-        f.noCodePage = st.columnInt(6) != 0;
-        f.caption = st.columnText(7);
-        f.defaultExpr = st.columnText(8);
-        f.rule = st.columnText(9);
-        f.ruleError = st.columnText(10);
-        schemas_[tableKey(st.columnText(0))].append(f);
+    {
+        // Rows in the order they were written, which within a table is column order; a table's
+        // rows follow one another except where columns were added later, and are gathered by
+        // the table's name as stored (compared as bytes, so the key is built once per run).
+        sql::Statement st(db_, QStringLiteral("SELECT tbl, name, type, width, decimals, nullable, nocp, caption, defa, "
+                                              "rule, err, pos FROM %1 ORDER BY rowid")
+                                   .arg(q(QStringLiteral("_qv_fields"))));
+        sqlite3_stmt* r = st.get();
+        const auto textAt = [r](int i) {
+            const int n = sqlite3_column_bytes(r, i);
+            return n > 0 ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(r, i)), n) : QString();
+        };
+        struct Gathered {
+            QVector<Field> fields;
+            QVector<int> pos;
+        };
+        QHash<QString, Gathered> gathered;
+        QByteArray lastTable;
+        Gathered* into = nullptr;
+        while (st.ok() && st.step() == SQLITE_ROW) {
+            const QByteArray table(reinterpret_cast<const char*>(sqlite3_column_text(r, 0)), sqlite3_column_bytes(r, 0));
+            if (!into || table != lastTable) {
+                into = &gathered[tableKey(QString::fromUtf8(table))];
+                lastTable = table;
+            }
+            Field f;
+            f.name = textAt(1);
+            FieldType t = FieldType::Character;
+            if (sqlite3_column_bytes(r, 2) > 0) fieldTypeFromLetter(QLatin1Char(char(sqlite3_column_text(r, 2)[0])), &t);
+            f.type = t;
+            f.width = sqlite3_column_int(r, 3);
+            f.decimals = sqlite3_column_int(r, 4);
+            f.nullable = sqlite3_column_int(r, 5) != 0;
+            f.noCodePage = sqlite3_column_int(r, 6) != 0;
+            f.caption = textAt(7);
+            f.defaultExpr = textAt(8);
+            f.rule = textAt(9);
+            f.ruleError = textAt(10);
+            into->fields.append(std::move(f));
+            into->pos.append(sqlite3_column_int(r, 11));
+        }
+        for (auto it = gathered.begin(); it != gathered.end(); ++it) {
+            Gathered& g = it.value();
+            if (!std::is_sorted(g.pos.begin(), g.pos.end())) {
+                QVector<int> order(g.pos.size());
+                std::iota(order.begin(), order.end(), 0);
+                std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return g.pos.at(a) < g.pos.at(b); });
+                QVector<Field> sorted;
+                sorted.reserve(order.size());
+                for (int i : order) sorted.append(g.fields.at(i));
+                g.fields = std::move(sorted);
+            }
+            schemas_.insert(it.key(), Schema(std::move(g.fields)));
+        }
     }
     sql::Statement tables(db_, QStringLiteral("SELECT substr(name, 4) FROM %1 WHERE type='table' AND name LIKE '\\_t\\_%' ESCAPE '\\'")
                                    .arg(q(QStringLiteral("sqlite_master"))));
@@ -155,6 +223,7 @@ void Container::loadSchemas() const
     while (pend.ok() && pend.step() == SQLITE_ROW) pending_.insert(tableKey(pend.columnText(0)));
     schemaVersion_ = v;
     dataVersion_ = d;
+    fileVersion_ = pagerVersion(); // inside the snapshot: the version of what was read
     schemasLoaded_ = true;
 }
 
@@ -249,23 +318,43 @@ bool Container::createTable(const QString& table, const Schema& schema, const QS
 
 bool Container::insertField(const QString& table, int pos, const Field& f)
 {
-    sql::Statement ins(db_, QStringLiteral("INSERT INTO %1(tbl, pos, name, type, width, decimals, nullable, nocp, "
-                                           "caption, defa, rule, err) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)")
-                                .arg(q(QStringLiteral("_qv_fields"))));
-    ins.bindText(1, table);
-    ins.bindInt(2, pos);
-    ins.bindText(3, f.name);
-    ins.bindText(4, QString(QChar(letterOf(f.type))));
-    ins.bindInt(5, f.width);
-    ins.bindInt(6, f.decimals);
-    ins.bindInt(7, f.nullable);
-    ins.bindInt(8, f.noCodePage);
-    ins.bindText(9, f.caption);
-    ins.bindText(10, f.defaultExpr);
-    ins.bindText(11, f.rule);
-    ins.bindText(12, f.ruleError);
-    const bool ok = ins.exec();
-    if (!ok) error_ = ins.error();
+    // One prepared statement serves every catalogue row (a table's columns are written in a row).
+    if (!insertFieldStmt_) {
+        const QByteArray u = QStringLiteral("INSERT INTO %1(tbl, pos, name, type, width, decimals, nullable, nocp, "
+                                            "caption, defa, rule, err) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)")
+                                 .arg(q(QStringLiteral("_qv_fields")))
+                                 .toUtf8();
+        if (sqlite3_prepare_v3(db_, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &insertFieldStmt_, nullptr) !=
+            SQLITE_OK) {
+            error_ = sql::lastError(db_);
+            sqlite3_finalize(insertFieldStmt_);
+            insertFieldStmt_ = nullptr;
+            return false;
+        }
+    }
+    sqlite3_stmt* ins = insertFieldStmt_;
+    const auto text = [ins](int i, const QString& v) {
+        const QByteArray u = v.toUtf8();
+        sqlite3_bind_text(ins, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    };
+    text(1, table);
+    sqlite3_bind_int(ins, 2, pos);
+    text(3, f.name);
+    const char letter = letterOf(f.type);
+    sqlite3_bind_text(ins, 4, &letter, 1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(ins, 5, f.width);
+    sqlite3_bind_int(ins, 6, f.decimals);
+    sqlite3_bind_int(ins, 7, f.nullable);
+    sqlite3_bind_int(ins, 8, f.noCodePage);
+    text(9, f.caption);
+    text(10, f.defaultExpr);
+    text(11, f.rule);
+    text(12, f.ruleError);
+    const int rc = sqlite3_step(ins);
+    const bool ok = rc == SQLITE_DONE;
+    if (!ok) error_ = sql::lastError(db_);
+    sqlite3_reset(ins);
+    sqlite3_clear_bindings(ins);
     return ok;
 }
 
@@ -382,6 +471,7 @@ bool Container::createTag(const QString& table, const IndexTag& tag)
         exec(QStringLiteral("ROLLBACK TO qv_tag; RELEASE qv_tag;"));
         return false;
     }
+    invalidate();
     return exec(QStringLiteral("RELEASE qv_tag"));
 }
 
@@ -412,6 +502,66 @@ bool Container::runIndexScript(const QString& table, const QString& script, QStr
     return all;
 }
 
+bool Container::replaceTags(const QString& table, const QString& script, QStringList* errors)
+{
+    bool all = true;
+    QString text = script;
+    text.remove(QLatin1Char(';'));
+    QSet<QString> named;
+    bool unnamedRefusal = false;
+    static const QRegularExpression tagWord(QStringLiteral("\\bTag\\s+([A-Za-z0-9_]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
+        if (line.trimmed().isEmpty()) continue;
+        IndexTag tag;
+        QString err;
+        if (parseIndexCommand(line, &tag, &err)) {
+            named.insert(tag.name.toUpper());
+            if (createTag(table, tag)) continue;
+            err = QStringLiteral("%1: %2").arg(line.trimmed(), error_);
+        } else {
+            // A command that does not read still names the tag it stands for when it can.
+            const QRegularExpressionMatch m = tagWord.match(line);
+            if (m.hasMatch()) named.insert(m.captured(1).toUpper());
+            else unnamedRefusal = true;
+            error_ = err;
+        }
+        all = false;
+        if (errors) *errors << err;
+    }
+    // A refused command whose tag cannot be told keeps every old tag.
+    if (!unnamedRefusal)
+        for (const IndexTag& old : tags(table))
+            if (!named.contains(old.name.toUpper()) && !dropTag(table, old.name)) {
+                all = false;
+                if (errors) *errors << error_;
+            }
+    return all;
+}
+
+bool Container::dropTag(const QString& table, const QString& tag)
+{
+    const QString t = table.trimmed();
+    sql::Statement find(db_, QStringLiteral("SELECT tag FROM %1 WHERE tbl = ?1 AND tag = ?2").arg(q(QStringLiteral("_qv_tags"))));
+    find.bindText(1, t);
+    find.bindText(2, tag.trimmed());
+    if (!find.ok() || find.step() != SQLITE_ROW) return true;
+    const QString stored = find.columnText(0);
+    find = sql::Statement();
+    const QString ddl = QStringLiteral("SAVEPOINT qv_droptag; DROP INDEX IF EXISTS %1; DELETE FROM %2 WHERE tbl = %3 AND "
+                                       "tag = %4; RELEASE qv_droptag;")
+                            .arg(q(kIndexPrefix + t + QLatin1Char('_') + stored), q(QStringLiteral("_qv_tags")),
+                                 quoteText(t), quoteText(stored));
+    if (!exec(ddl)) {
+        const QString err = error_;
+        exec(QStringLiteral("ROLLBACK TO qv_droptag; RELEASE qv_droptag;"));
+        error_ = err;
+        return false;
+    }
+    invalidate();
+    return true;
+}
+
 bool Container::dropTags(const QString& table)
 {
     const QString t = table.trimmed();
@@ -420,11 +570,10 @@ bool Container::dropTags(const QString& table)
         ddl << QStringLiteral("DROP INDEX IF EXISTS %1").arg(q(kIndexPrefix + t + QLatin1Char('_') + tag.name));
     ddl << QStringLiteral("DELETE FROM %1 WHERE tbl = %2").arg(q(QStringLiteral("_qv_tags")), quoteText(t));
     ddl << QStringLiteral("RELEASE qv_droptags");
-    if (!exec(ddl.join(QLatin1Char(';')))) {
-        exec(QStringLiteral("ROLLBACK TO qv_droptags; RELEASE qv_droptags;"));
-        return false;
-    }
-    return true;
+    const bool ok = exec(ddl.join(QLatin1Char(';')));
+    if (!ok) exec(QStringLiteral("ROLLBACK TO qv_droptags; RELEASE qv_droptags;"));
+    invalidate();
+    return ok;
 }
 
 bool Container::hasTags(const QString& table) const
@@ -471,6 +620,13 @@ bool Container::compact(const QString& table)
     if (s.isEmpty()) {
         error_ = QStringLiteral("no table %1").arg(t);
         return false;
+    }
+    // Nothing marked deleted and the record numbers without gaps: there is nothing to do.
+    {
+        sql::Statement st(db_, QStringLiteral("SELECT count(*), coalesce(max(rowid), 0), coalesce(sum(_deleted <> 0), 0) "
+                                              "FROM %1")
+                                   .arg(storageName(t)));
+        if (st.ok() && st.step() == SQLITE_ROW && st.columnInt(2) == 0 && st.columnInt(0) == st.columnInt(1)) return true;
     }
     const QVector<IndexTag> tagList = tags(t);
     QStringList defs{QStringLiteral("_deleted INTEGER NOT NULL DEFAULT 0")}, cols;

@@ -63,6 +63,12 @@ public:
     // Runs index commands one per line (semicolons dropped); a failing command is skipped and
     // its error added to `errors`; true when every command ran.
     bool runIndexScript(const QString& table, const QString& script, QStringList* errors = nullptr);
+    // Makes the tags agree with index commands one per line: each command builds its tag anew
+    // (a tag of that name is replaced only once the new one is built, so a refused command keeps
+    // the old tag), then the tags that no command names are dropped. A refused command is
+    // skipped and its error added to `errors`; true when every command ran.
+    bool replaceTags(const QString& table, const QString& script, QStringList* errors = nullptr);
+    bool dropTag(const QString& table, const QString& tag);
     bool dropTags(const QString& table);
     bool hasTags(const QString& table) const;
     QVector<IndexTag> tags(const QString& table) const;
@@ -94,6 +100,7 @@ private:
     bool insertField(const QString& table, int pos, const Field& f); // a catalogue row
     bool rebuildView(const QString& table, const Schema& schema);
     void loadSchemas() const;
+    unsigned pagerVersion() const; // changes with every commit to the file seen by this connection
     QString q(const QString& object) const; // "schema"."object"
 
     sqlite3* db_;
@@ -106,9 +113,12 @@ private:
     mutable QHash<QString, Schema> schemas_; // by upper-cased table name
     mutable qint64 schemaVersion_ = -1;
     mutable qint64 dataVersion_ = -1;
+    mutable unsigned fileVersion_ = ~0u;
+    mutable QByteArray schemaUtf8_;
     mutable QSet<QString> stored_;  // stored tables, upper-cased
     mutable QSet<QString> tagged_;  // tables with index tags
     mutable QSet<QString> pending_; // tables whose upgrade is pending
+    sqlite3_stmt* insertFieldStmt_ = nullptr;
     mutable sqlite3_stmt* versionStmt_ = nullptr;
     mutable sqlite3_stmt* dataVersionStmt_ = nullptr;
 };

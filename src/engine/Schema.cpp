@@ -1,8 +1,38 @@
 #include "engine/Schema.h"
 
+#include <QTextBoundaryFinder>
 #include <cmath>
 
 namespace engine {
+
+int textWidth(const QString& text)
+{
+    int n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
+        ++n;
+    }
+    return n;
+}
+
+QString cutToWidth(const QString& text, int width)
+{
+    if (width <= 0) return QString();
+    // Fewer UTF-16 units than the width: nothing to cut (the common case, checked first).
+    if (text.size() <= width) return text;
+    // The position after `width` characters, then back to the last boundary of a whole
+    // character as the reader sees it (grapheme cluster) at or before it.
+    qsizetype end = 0;
+    for (int n = 0; n < width && end < text.size(); ++n) {
+        if (text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate()) ++end;
+        ++end;
+    }
+    if (end >= text.size()) return text;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    graphemes.setPosition(end);
+    if (!graphemes.isAtBoundary()) end = graphemes.toPreviousBoundary();
+    return text.left(qMax<qsizetype>(0, end));
+}
 
 Field Field::make(const QString& name, FieldType type, int width, int decimals)
 {
@@ -56,8 +86,7 @@ bool Field::coerce(const Value& in, Value* out, QString* error) const
     case FieldType::Character:
     case FieldType::Varchar: {
         if (in.kind() != K::Text) break;
-        QString s = in.toString();
-        if (s.size() > width) s.truncate(width);
+        QString s = cutToWidth(in.toString(), width);
         int n = s.size();
         while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
         s.truncate(n);
@@ -112,7 +141,10 @@ bool Field::coerce(const Value& in, Value* out, QString* error) const
 QString Field::padded(const Value& v) const
 {
     QString s = v.toString();
-    if (type == FieldType::Character && s.size() < width) s += QString(width - s.size(), QLatin1Char(' '));
+    if (type == FieldType::Character) {
+        const int w = textWidth(s);
+        if (w < width) s += QString(width - w, QLatin1Char(' '));
+    }
     return s;
 }
 
@@ -145,10 +177,11 @@ QString Field::sqlDefinition() const
     return s;
 }
 
-Schema::Schema(QVector<Field> fields) : fields_(std::move(fields)) { reindex(); }
+Schema::Schema(QVector<Field> fields) : fields_(std::move(fields)) {}
 
 int Schema::indexOf(const QString& name) const
 {
+    if (!indexed_) reindex();
     auto it = byExact_.constFind(name);
     if (it != byExact_.constEnd()) return *it;
     return byName_.value(name.trimmed().toUpper(), -1);
@@ -163,11 +196,12 @@ const Field* Schema::find(const QString& name) const
 void Schema::append(const Field& f)
 {
     fields_.append(f);
+    if (!indexed_) return;
     byName_.insert(f.name.toUpper(), int(fields_.size()) - 1);
     byExact_.insert(f.name, int(fields_.size()) - 1);
 }
 
-void Schema::reindex()
+void Schema::reindex() const
 {
     byName_.clear();
     byExact_.clear();
@@ -175,6 +209,7 @@ void Schema::reindex()
         byName_.insert(fields_.at(i).name.toUpper(), i);
         byExact_.insert(fields_.at(i).name, i);
     }
+    indexed_ = true;
 }
 
 QString quoteId(const QString& name)

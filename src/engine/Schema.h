@@ -42,18 +42,31 @@ public:
     const QVector<Field>& fields() const { return fields_; }
     int size() const { return int(fields_.size()); }
     const Field& at(int i) const { return fields_.at(i); }
-    Field& at(int i) { return fields_[i]; }
+    Field& at(int i)
+    {
+        indexed_ = false; // the name may change
+        return fields_[i];
+    }
     int indexOf(const QString& name) const; // letter case ignored; -1 when missing
     const Field* find(const QString& name) const;
     void append(const Field& f);
     bool isEmpty() const { return fields_.isEmpty(); }
 
 private:
-    void reindex();
+    // The names are indexed on the first look-up by name: many schemas are read and never asked.
+    void reindex() const;
     QVector<Field> fields_;
-    QHash<QString, int> byName_;  // upper-cased names
-    QHash<QString, int> byExact_; // names as written
+    mutable QHash<QString, int> byName_;  // upper-cased names
+    mutable QHash<QString, int> byExact_; // names as written
+    mutable bool indexed_ = false;
 };
+
+// The width of a text as a C(n) column counts it: in characters (code points), so a character
+// outside the basic plane counts once.
+int textWidth(const QString& text);
+// The text cut to at most `width` characters, never inside a character: a surrogate pair or a
+// letter with its combining marks is kept whole or left out whole.
+QString cutToWidth(const QString& text, int width);
 
 // Quotes an SQL identifier ("name", inner quotes doubled).
 QString quoteId(const QString& name);

@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -19,6 +23,9 @@ Session::Session()
     sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
     sqlite3_busy_timeout(db_, busyTimeoutMs_);
     sqlite3_extended_result_codes(db_, 1);
+    // Statement journals, sorters and temporary tables stay in memory: a long write transaction
+    // (an import, an upgrade) would otherwise write every changed page twice through a temporary file.
+    sql::exec(db_, QStringLiteral("PRAGMA temp_store = MEMORY"));
     sql::registerFunctions(db_, &showDeleted_);
     main_ = std::make_unique<Container>(db_, QStringLiteral("main"), QString(), false);
     main_->initialize();
@@ -48,9 +55,12 @@ bool Session::createContainerFile(const QString& path, QString* error)
 {
     sqlite3* db = sql::openConnection(path, true, 5000, error);
     if (!db) return false;
-    Container c(db, QStringLiteral("main"), path, false);
-    const bool ok = c.initialize();
-    if (!ok && error) *error = c.lastError();
+    bool ok;
+    {
+        Container c(db, QStringLiteral("main"), path, false);
+        ok = c.initialize();
+        if (!ok && error) *error = c.lastError();
+    }
     sqlite3_close(db);
     return ok;
 }
@@ -132,17 +142,74 @@ bool Session::closeContainer(const QString& name)
 
 QString Session::freeTableName(const QString& path) { return QFileInfo(path).completeBaseName(); }
 
+namespace {
+
+// True when the file at `path` holds the free table named after it.
+bool holdsFreeTable(const QString& path, int busyTimeoutMs, QString* error)
+{
+    sqlite3* db = sql::openConnection(path, false, busyTimeoutMs, error);
+    if (!db) return false;
+    bool ok;
+    {
+        Container c(db, QStringLiteral("main"), path, true);
+        ok = c.knows(Session::freeTableName(path));
+    }
+    sqlite3_close(db);
+    if (!ok && error) *error = QStringLiteral("Файл %1 не содержит таблицы %2").arg(path, Session::freeTableName(path));
+    return ok;
+}
+
+// Moves a finished file to its name only while that name is free: an atomic rename that never
+// replaces, or a hard link where the file system has no such rename.
+bool placeWithoutReplacing(const QString& from, const QString& to, bool* exists)
+{
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+    *exists = false;
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) {
+        *exists = true;
+        return false;
+    }
+    if (::link(f.constData(), t.constData()) == 0) {
+        ::unlink(f.constData());
+        return true;
+    }
+    *exists = errno == EEXIST;
+    return false;
+}
+
+} // namespace
+
 bool Session::createFreeTable(const QString& path, const Schema& schema, QString* error)
 {
-    QFile::remove(path);
-    QFile::remove(path + QStringLiteral("-journal"));
-    sqlite3* db = sql::openConnection(path, true, busyTimeoutMs_, error);
+    // A file that is there already is never removed or replaced: another workstation may have it
+    // open and would go on writing to a deleted file.
+    if (QFileInfo::exists(path)) return holdsFreeTable(path, busyTimeoutMs_, error);
+    // The table is made complete under a private name beside its place and then moved to its
+    // name, so no one ever opens a half-made file and two makers cannot both win.
+    QFile::remove(path + QStringLiteral("-journal")); // a journal without its file rolls nothing back
+    const QString staged = QStringLiteral("%1.%2-%3.new").arg(path).arg(::getpid()).arg(quintptr(this), 0, 16);
+    QFile::remove(staged);
+    sqlite3* db = sql::openConnection(staged, true, busyTimeoutMs_, error);
     if (!db) return false;
-    Container c(db, QStringLiteral("main"), path, true);
-    bool ok = c.initialize() && c.createTable(freeTableName(path), schema);
-    if (!ok && error) *error = c.lastError();
+    bool ok;
+    {
+        Container c(db, QStringLiteral("main"), staged, true);
+        ok = c.initialize() && c.createTable(freeTableName(path), schema);
+        if (!ok && error) *error = c.lastError();
+    }
     sqlite3_close(db);
-    return ok;
+    if (!ok) {
+        QFile::remove(staged);
+        return false;
+    }
+    bool exists = false;
+    const bool placed = placeWithoutReplacing(staged, path, &exists);
+    if (!placed) QFile::remove(staged);
+    if (placed) return true;
+    if (exists) return holdsFreeTable(path, busyTimeoutMs_, error); // another workstation made it meanwhile
+    if (error) *error = QStringLiteral("Не удалось создать файл %1").arg(path);
+    return false;
 }
 
 Alias* Session::use(const QString& table, const QString& aliasName, const QString& containerName)
@@ -154,12 +221,17 @@ Alias* Session::use(const QString& table, const QString& aliasName, const QStrin
             error_ = QStringLiteral("База данных %1 не открыта").arg(containerName);
             return nullptr;
         }
+        // Another workstation may have made the table since the catalogue was read.
+        if (!c->knows(table)) c->invalidate();
         if (!c->knows(table)) c = nullptr;
     } else {
-        for (auto& [k, cont] : containers_) {
-            if (!cont->isFree() && cont->knows(table)) {
-                c = cont.get();
-                break;
+        for (int pass = 0; pass < 2 && !c; ++pass) {
+            for (auto& [k, cont] : containers_) {
+                if (pass == 1) cont->invalidate();
+                if (!cont->isFree() && cont->knows(table)) {
+                    c = cont.get();
+                    break;
+                }
             }
         }
     }
@@ -322,7 +394,14 @@ namespace {
 
 // Column definitions of a query's result: the field of the table column it reads when there is
 // one, the hint of its name, else a type that holds the value of its first row.
-Field resultField(Session& s, sqlite3_stmt* st, int i, const Schema& hints, const QString& name)
+// The containers and the schemas of the tables a query reads, looked up once per query.
+struct SchemaCache
+{
+    QHash<QString, Container*> containers;
+    QHash<QString, Schema> schemas;
+};
+
+Field resultField(Session& s, sqlite3_stmt* st, int i, const Schema& hints, const QString& name, SchemaCache& cache)
 {
     if (const Field* h = hints.find(name)) {
         Field f = *h;
@@ -337,6 +416,7 @@ Field resultField(Session& s, sqlite3_stmt* st, int i, const Schema& hints, cons
         if (table.startsWith(QStringLiteral("_t_"))) table = table.mid(3);
         const QString schema = QString::fromUtf8(db);
         Container* c = schema.compare(QStringLiteral("main"), Qt::CaseInsensitive) == 0 ? s.cursors() : nullptr;
+        if (!c) c = cache.containers.value(schema.toUpper(), nullptr);
         if (!c) {
             for (const QString& a : s.aliases()) {
                 if (Alias* al = s.alias(a); al && al->container()->schemaName().compare(schema, Qt::CaseInsensitive) == 0) {
@@ -347,8 +427,11 @@ Field resultField(Session& s, sqlite3_stmt* st, int i, const Schema& hints, cons
         }
         if (!c) c = s.container(schema);
         if (c) {
-            const Schema sch = c->schema(table);
-            if (const Field* f = sch.find(QString::fromUtf8(col))) {
+            cache.containers.insert(schema.toUpper(), c);
+            const QString key = c->schemaName() + QLatin1Char('.') + table;
+            auto it = cache.schemas.find(key);
+            if (it == cache.schemas.end()) it = cache.schemas.insert(key, c->schema(table));
+            if (const Field* f = it->find(QString::fromUtf8(col))) {
                 Field out = *f;
                 out.name = name;
                 return out;
@@ -359,6 +442,68 @@ Field resultField(Session& s, sqlite3_stmt* st, int i, const Schema& hints, cons
     Field f = Field::make(name, FieldType::Blob);
     f.nullable = true;
     return f;
+}
+
+} // namespace
+
+namespace {
+
+// Gives the computed columns (those not `typed`) the type of the values stored in `table`: the
+// kind most rows hold, a text as wide as its longest value (a long text beyond 254). True when
+// some column was not typed.
+bool refineColumns(sqlite3* db, const QString& table, Schema& schema, const QVector<bool>& typed)
+{
+    bool refined = false;
+    for (int i = 0; i < schema.size(); ++i) {
+        if (typed.at(i)) continue;
+        const QString col = quoteId(schema.at(i).name);
+        sql::Statement st(db, QStringLiteral("SELECT typeof(%1), max(length(%1)) FROM %2 WHERE %1 IS NOT NULL "
+                                             "GROUP BY typeof(%1) ORDER BY count(*) DESC LIMIT 1")
+                                  .arg(col, table));
+        Field& f = schema.at(i);
+        if (st.ok() && st.step() == SQLITE_ROW) {
+            const QString t = st.columnText(0);
+            const int len = int(st.columnInt(1));
+            if (t == QStringLiteral("integer")) f = Field::make(f.name, FieldType::Integer);
+            else if (t == QStringLiteral("real")) f = Field::make(f.name, FieldType::Double);
+            else if (t == QStringLiteral("blob")) f = Field::make(f.name, FieldType::Blob);
+            else f = len > 254 ? Field::make(f.name, FieldType::Memo) : Field::make(f.name, FieldType::Character, qMax(1, len));
+        } else {
+            f = Field::make(f.name, FieldType::Character, 1);
+        }
+        f.nullable = true;
+        refined = true;
+    }
+    return refined;
+}
+
+// True when a cursor of the columns `had` can hold rows of the columns `now`: the same names
+// (letter case aside), types and decimals, a text column at least as wide.
+bool holds(const Schema& had, const Schema& now)
+{
+    if (had.size() != now.size()) return false;
+    for (int i = 0; i < had.size(); ++i) {
+        const Field& x = had.at(i);
+        const Field& y = now.at(i);
+        if (x.name.compare(y.name, Qt::CaseInsensitive) != 0 || x.type != y.type || x.decimals != y.decimals)
+            return false;
+        if (x.width != y.width && !(x.type == FieldType::Character && y.width < x.width)) return false;
+    }
+    return true;
+}
+
+// Same column names (letter case aside), types, widths and decimals, in the same order.
+bool sameColumns(const Schema& a, const Schema& b)
+{
+    if (a.size() != b.size()) return false;
+    for (int i = 0; i < a.size(); ++i) {
+        const Field& x = a.at(i);
+        const Field& y = b.at(i);
+        if (x.name.compare(y.name, Qt::CaseInsensitive) != 0 || x.type != y.type || x.width != y.width ||
+            x.decimals != y.decimals)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -399,6 +544,7 @@ Alias* Session::query(const QString& sqlText, const QString& name, const QVector
             return nullptr;
         }
         QSet<QString> used;
+        SchemaCache tables;
         for (int i = 0; i < st.columnCount(); ++i) {
             QString cn = st.columnName(i);
             if (cn.isEmpty() || cn.contains(QLatin1Char('(')) || cn.contains(QLatin1Char(' ')))
@@ -406,15 +552,48 @@ Alias* Session::query(const QString& sqlText, const QString& name, const QVector
             QString unique = cn;
             for (int k = 2; used.contains(unique.toUpper()); ++k) unique = cn + QLatin1Char('_') + QString::number(k);
             used.insert(unique.toUpper());
-            Field f = resultField(*this, st.get(), i, hints, unique);
+            Field f = resultField(*this, st.get(), i, hints, unique, tables);
             typed << (hints.find(unique) || sqlite3_column_origin_name(st.get(), i));
             f.nullable = true;
             schema.append(f);
         }
     }
-    if (!makeCursorTable(n, schema)) return nullptr;
     QStringList cols;
     for (const Field& f : schema.fields()) cols << quoteId(f.name);
+    // A cursor of this name with the same columns and no tags is refilled in place: a one-row
+    // refresh after each edit then costs one delete and one insert, not a new table, a catalogue
+    // write and the loss of every prepared statement.
+    Alias* old = alias(n);
+    if (old && old->isCursor() && main_->tags(n).isEmpty() &&
+        (typed.contains(false) ? old->schema().size() == schema.size() : sameColumns(old->schema(), schema))) {
+        const Schema had = old->schema();
+        if (old->hasPendingChange()) {
+            runCommitHook(*old);
+            if (old->hasPendingChange()) old->revert();
+        }
+        forget(old);
+        aliases_.erase(key(n));
+        const QString table = main_->storageName(n);
+        sql::Statement ins(db_, QStringLiteral("INSERT INTO %1(%2) %3").arg(table, cols.join(QStringLiteral(", ")), sqlText));
+        for (int i = 0; i < params.size(); ++i) ins.bind(i + 1, params.at(i));
+        QString failed;
+        if (!ins.ok()) failed = ins.error();
+        else if (!sql::exec(db_, QStringLiteral("DELETE FROM %1").arg(table), &failed)) {
+        } else if (!ins.exec()) failed = ins.error();
+        if (!failed.isEmpty()) {
+            error_ = failed;
+            clearStatements();
+            main_->dropTable(n);
+            return nullptr;
+        }
+        Schema now = schema;
+        refineColumns(db_, table, now, typed);
+        if (holds(had, now)) return openCursor(n);
+        // The new rows need other columns: the cursor is made anew below.
+        clearStatements();
+        main_->dropTable(n);
+    }
+    if (!makeCursorTable(n, schema)) return nullptr;
     {
         sql::Statement ins(db_, QStringLiteral("INSERT INTO %1(%2) %3")
                                     .arg(main_->storageName(n), cols.join(QStringLiteral(", ")), sqlText));
@@ -426,27 +605,7 @@ Alias* Session::query(const QString& sqlText, const QString& name, const QVector
         }
     }
     // Columns of computed values take the type of their first stored value.
-    bool refined = false;
-    for (int i = 0; i < schema.size(); ++i) {
-        if (typed.at(i)) continue;
-        const QString col = quoteId(schema.at(i).name);
-        sql::Statement st(db_, QStringLiteral("SELECT typeof(%1), max(length(%1)) FROM %2 WHERE %1 IS NOT NULL "
-                                              "GROUP BY typeof(%1) ORDER BY count(*) DESC LIMIT 1")
-                                   .arg(col, main_->storageName(n)));
-        Field& f = schema.at(i);
-        if (st.ok() && st.step() == SQLITE_ROW) {
-            const QString t = st.columnText(0);
-            const int len = int(st.columnInt(1));
-            if (t == QStringLiteral("integer")) f = Field::make(f.name, FieldType::Integer);
-            else if (t == QStringLiteral("real")) f = Field::make(f.name, FieldType::Double);
-            else if (t == QStringLiteral("blob")) f = Field::make(f.name, FieldType::Blob);
-            else f = len > 254 ? Field::make(f.name, FieldType::Memo) : Field::make(f.name, FieldType::Character, qMax(1, len));
-        } else {
-            f = Field::make(f.name, FieldType::Character, 1);
-        }
-        f.nullable = true;
-        refined = true;
-    }
+    const bool refined = refineColumns(db_, main_->storageName(n), schema, typed);
     if (refined) {
         sql::Statement del(db_, QStringLiteral("DELETE FROM %1 WHERE tbl = ?1").arg(QStringLiteral("main._qv_fields")));
         del.bindText(1, n);
@@ -482,6 +641,13 @@ bool Session::execute(const QString& sqlText, const QVector<Value>& params)
     if (!readOnly) {
         bump();
         clearStatements();
+        // A change of the files' structure is not seen by the catalogues before it is committed.
+        static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        if (ddl.match(sqlText).hasMatch()) {
+            main_->invalidate();
+            for (auto& [k, c] : containers_) c->invalidate();
+        }
     }
     return ok;
 }

@@ -40,11 +40,15 @@ public:
     Container* container(const QString& name) const;
     bool closeContainer(const QString& name);
     Container* cursors() const { return main_.get(); }
-    // A free table: a file holding one table named after the file.
+    // A free table: a file holding one table named after the file. Made only when the file is
+    // missing, complete under a private name and then moved into place without replacing
+    // anything; true when the file holds the table afterwards (made here or by another
+    // workstation meanwhile). A file that exists is never removed or rewritten.
     bool createFreeTable(const QString& path, const Schema& schema, QString* error = nullptr);
     static QString freeTableName(const QString& path);
 
-    // Opens a table of an open container (the first that has it when `container` is empty).
+    // Opens a table of an open container (the first that has it when `container` is empty). A
+    // table the cached catalogue does not name is looked for once more in a fresh read.
     Alias* use(const QString& table, const QString& alias = QString(), const QString& container = QString());
     Alias* useFree(const QString& path, const QString& alias = QString());
     Alias* alias(const QString& name) const;

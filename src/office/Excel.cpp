@@ -3,6 +3,7 @@
 #include "office/CellBuffer.h"
 #include "office/Office.h"
 #include "office/Output.h"
+#include "office/Placeholders.h"
 #include "office/Uno.h"
 
 #include "core/Globals.h"
@@ -18,7 +19,11 @@
 #include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XCellRangeFormula.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XCellRangeReferrer.hpp>
 #include <com/sun/star/sheet/XNamedRanges.hpp>
 #include <com/sun/star/sheet/XPrintAreas.hpp>
@@ -69,6 +74,8 @@ struct ExcelDoc : DocInfo {
     int sheet = -1;                 // the sheet written on (oSheet); -1 while never set
     std::optional<Selection> selection; // the chosen block (oRange)
     CellBuffer pending;
+    // Replacements waiting for a pass over their sheet, by sheet; they come after the waiting writes.
+    std::map<int, PendingReplacements> replacements;
     QHash<QString, Selection> names; // defined names already looked up
     QSet<QString> reported;          // bad sheets and addresses already reported
     sal_Int32 logicalFormat = -1;
@@ -174,14 +181,99 @@ void applyFormat(const Reference<beans::XPropertySet>& target, const CellFormat&
         target->setPropertyValue(ou(QStringLiteral("NumberFormat")), uno::Any(logicalFormat));
 }
 
-// Sends the waiting writes and settings: one call per block of values, one per set of settings.
+// The replacements of a sheet in one pass: one search finds every cell that holds any of the
+// placeholders, their texts and formulas are read in one call, replaced here, and the changed texts
+// written back in blocks. Text stays text and formulas stay formulas, so that a replaced text is never
+// read again as a number or a date.
+void replaceOnSheet(const Reference<sheet::XSpreadsheet>& target, int sheet, const QList<Replacement>& list)
+{
+    QStringList placeholders;
+    for (const Replacement& r : list)
+        placeholders << r.placeholder;
+    Reference<util::XSearchable> searchable(target, uno::UNO_QUERY_THROW);
+    Reference<util::XSearchDescriptor> desc = searchable->createSearchDescriptor();
+    Reference<beans::XPropertySet> settings(desc, uno::UNO_QUERY_THROW);
+    settings->setPropertyValue(ou(QStringLiteral("SearchRegularExpression")), uno::Any(true));
+    settings->setPropertyValue(ou(QStringLiteral("SearchCaseSensitive")), uno::Any(true));
+    desc->setSearchString(ou(searchPattern(placeholders)));
+    Reference<sheet::XSheetCellRanges> found(searchable->findAll(desc), uno::UNO_QUERY);
+    if (!found.is())
+        return;
+    const uno::Sequence<table::CellRangeAddress> addresses = found->getRangeAddresses();
+    if (addresses.getLength() == 0)
+        return;
+    CellRect box{addresses[0].StartRow, addresses[0].StartColumn, addresses[0].EndRow, addresses[0].EndColumn};
+    for (const table::CellRangeAddress& a : addresses) {
+        box.row0 = std::min<int>(box.row0, a.StartRow);
+        box.col0 = std::min<int>(box.col0, a.StartColumn);
+        box.row1 = std::max<int>(box.row1, a.EndRow);
+        box.col1 = std::max<int>(box.col1, a.EndColumn);
+    }
+    Reference<table::XCellRange> cells(target, uno::UNO_QUERY_THROW);
+    Reference<table::XCellRange> range = cells->getCellRangeByPosition(box.col0, box.row0, box.col1, box.row1);
+    const uno::Sequence<uno::Sequence<uno::Any>> data =
+        Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->getDataArray();
+    QSet<qint64> formulaCells;
+    Reference<sheet::XSheetCellRanges> formulas(
+        Reference<sheet::XCellRangesQuery>(range, uno::UNO_QUERY_THROW)->queryContentCells(sheet::CellFlags::FORMULA),
+        uno::UNO_QUERY);
+    if (formulas.is()) {
+        for (const table::CellRangeAddress& a : formulas->getRangeAddresses())
+            for (sal_Int32 r = a.StartRow; r <= a.EndRow; ++r)
+                for (sal_Int32 c = a.StartColumn; c <= a.EndColumn; ++c)
+                    formulaCells.insert(qint64(r) << 16 | c);
+    }
+    uno::Sequence<uno::Sequence<rtl::OUString>> formulaTexts;
+    auto formulaText = [&](int r, int c) {
+        if (!formulaTexts.hasElements())
+            formulaTexts = Reference<sheet::XCellRangeFormula>(range, uno::UNO_QUERY_THROW)->getFormulaArray();
+        return qs(formulaTexts[r - box.row0][c - box.col0]);
+    };
+    CellBuffer texts;
+    for (const table::CellRangeAddress& a : addresses) {
+        for (sal_Int32 r = a.StartRow; r <= a.EndRow; ++r) {
+            for (sal_Int32 c = a.StartColumn; c <= a.EndColumn; ++c) {
+                if (formulaCells.contains(qint64(r) << 16 | c)) {
+                    const QString before = formulaText(r, c);
+                    const QString after = replaceAllOnce(before, list);
+                    if (after != before)
+                        range->getCellByPosition(c - box.col0, r - box.row0)->setFormula(ou(after));
+                    continue;
+                }
+                rtl::OUString value;
+                const QString before = (data[r - box.row0][c - box.col0] >>= value) ? qs(value) : formulaText(r, c);
+                const QString after = replaceAllOnce(before, list);
+                if (after != before)
+                    texts.write(sheet, r, c, CellValue{CellValue::Type::Text, after});
+            }
+        }
+    }
+    for (const CellBuffer::Block& b : texts.blocks()) {
+        uno::Sequence<uno::Sequence<uno::Any>> rows(b.rect.rows());
+        size_t k = 0;
+        for (int r = 0; r < b.rect.rows(); ++r) {
+            uno::Sequence<uno::Any> row(b.rect.cols());
+            for (int c = 0; c < b.rect.cols(); ++c)
+                row.getArray()[c] = uno::Any(ou(b.values[k++].text));
+            rows.getArray()[r] = row;
+        }
+        Reference<sheet::XCellRangeData>(cells->getCellRangeByPosition(b.rect.col0, b.rect.row0, b.rect.col1, b.rect.row1),
+                                         uno::UNO_QUERY_THROW)
+            ->setDataArray(rows);
+    }
+}
+
+// Sends the waiting writes and settings, one call per block of values and one per set of settings,
+// then makes the waiting replacements, one pass a sheet.
 bool flush()
 {
-    if (g_excel.pending.empty())
+    if (g_excel.pending.empty() && g_excel.replacements.empty())
         return !g_excel.failed;
     const std::vector<CellBuffer::Block> blocks = g_excel.pending.blocks();
     const std::vector<CellBuffer::FormatGroup> groups = g_excel.pending.formatGroups();
     g_excel.pending.clear();
+    std::map<int, PendingReplacements> replacements;
+    replacements.swap(g_excel.replacements);
     sal_Int32 logicalFormat = g_excel.logicalFormat;
     const bool ok = runOnWorkbook([&](const Reference<lang::XComponent>& doc) {
         Reference<container::XIndexAccess> sheets = sheetsOf(doc);
@@ -207,8 +299,9 @@ bool flush()
                 uno::UNO_QUERY_THROW);
             data->setDataArray(rows);
         }
-        if (groups.empty())
-            return;
+        for (const auto& [index, pending] : replacements)
+            replaceOnSheet(Reference<sheet::XSpreadsheet>(sheets->getByIndex(index), uno::UNO_QUERY_THROW), index,
+                           pending.list());
         for (const CellBuffer::FormatGroup& g : groups) {
             if (g.format.logical && logicalFormat < 0) {
                 Reference<util::XNumberFormatsSupplier> supplier(doc, uno::UNO_QUERY_THROW);
@@ -379,6 +472,7 @@ bool ExcelCreate(const QVariant& ltcShablon)
     };
     auto loaded = std::make_shared<Loaded>();
     QString error;
+    RunFailure failure = RunFailure::None;
     const bool ok = session.run(
         [loaded, file](const OfficeConnection& conn) {
             loaded->doc = loadDocument(conn, file, DocKind::Excel);
@@ -394,10 +488,10 @@ bool ExcelCreate(const QVariant& ltcShablon)
                     loaded->active = std::max<int>(0, static_cast<int>(loaded->names.indexOf(qs(active->getName()))));
             }
         },
-        session.options().loadTimeoutMs, &error);
+        session.options().loadTimeoutMs, &error, &failure, true);
     if (!ok) {
         setLastError(error);
-        reportCreateFailure(DocKind::Excel, openOffice, session.alive(), file);
+        reportCreateFailure(DocKind::Excel, openOffice, failure, file);
         return false;
     }
 
@@ -406,6 +500,7 @@ bool ExcelCreate(const QVariant& ltcShablon)
     g_excel.openOffice = openOffice;
     g_excel.generation = session.generation();
     g_excel.baseName = named ? QFileInfo(file).completeBaseName() : QString();
+    g_excel.sequence = nextSequence();
     g_excel.sheetNames = loaded->names;
     // Excel writes on the active sheet from the start; the Calc-side calls take the first sheet.
     g_excel.sheet = openOffice ? -1 : loaded->active;
@@ -421,6 +516,9 @@ bool ExcelValue(const QVariant& ltnDef, const QVariant& ltcRange, const QVariant
                 const QVariant& ltlShowEmpty, const QVariant& ltcFormat)
 {
     if (!workbookReady())
+        return false;
+    // A write after a replacement waits until the replacement is made: the order of the calls holds.
+    if (!g_excel.replacements.empty() && !flush())
         return false;
     core::Globals& g = core::globals();
     const bool calc = g_excel.openOffice;
@@ -617,47 +715,14 @@ bool ExcelBorders(const QString& lcType)
 
 bool ExcelReplace(const QString& ltcWhat, const QString& ltcReplacement)
 {
-    if (!workbookReady() || !flush())
+    if (!workbookReady())
         return false;
     if (ltcWhat.isEmpty())
         return true;
+    // The replacement waits for the sheet's pass, with the others asked before anything else is done.
     const int sheet = g_excel.openOffice ? sheetOrFirst() : std::max(0, g_excel.sheet);
-    // The cells that hold the text are rewritten as they were, text as text and formulas as formulas,
-    // so that a replaced text is never read again as a number or a date.
-    return runOnWorkbook([&](const Reference<lang::XComponent>& doc) {
-        Reference<sheet::XSpreadsheet> target = sheetAt(doc, sheet);
-        Reference<util::XSearchable> searchable(target, uno::UNO_QUERY_THROW);
-        Reference<util::XSearchDescriptor> desc = searchable->createSearchDescriptor();
-        Reference<beans::XPropertySet> settings(desc, uno::UNO_QUERY_THROW);
-        settings->setPropertyValue(ou(QStringLiteral("SearchRegularExpression")), uno::Any(false));
-        settings->setPropertyValue(ou(QStringLiteral("SearchCaseSensitive")), uno::Any(true));
-        desc->setSearchString(ou(ltcWhat));
-        Reference<container::XIndexAccess> found = searchable->findAll(desc);
-        if (!found.is())
-            return;
-        Reference<table::XCellRange> cells(target, uno::UNO_QUERY_THROW);
-        for (sal_Int32 i = 0, n = found->getCount(); i < n; ++i) {
-            Reference<sheet::XCellRangeAddressable> addressable(found->getByIndex(i), uno::UNO_QUERY);
-            if (!addressable.is())
-                continue;
-            const table::CellRangeAddress a = addressable->getRangeAddress();
-            for (sal_Int32 r = a.StartRow; r <= a.EndRow; ++r) {
-                for (sal_Int32 c = a.StartColumn; c <= a.EndColumn; ++c) {
-                    Reference<table::XCell> cell = cells->getCellByPosition(c, r);
-                    if (cell->getType() == table::CellContentType_FORMULA) {
-                        const QString formula = qs(cell->getFormula());
-                        if (formula.contains(ltcWhat))
-                            cell->setFormula(ou(QString(formula).replace(ltcWhat, ltcReplacement)));
-                        continue;
-                    }
-                    Reference<text::XText> cellText(cell, uno::UNO_QUERY_THROW);
-                    const QString before = qs(cellText->getString());
-                    if (before.contains(ltcWhat))
-                        cellText->setString(ou(QString(before).replace(ltcWhat, ltcReplacement)));
-                }
-            }
-        }
-    });
+    g_excel.replacements[sheet].add(ltcWhat, ltcReplacement);
+    return true;
 }
 
 bool ExcelPrint(const QVariant& lcSheets, const QVariant& lnCountCopy, const QVariant& ltcWidPrint,
@@ -708,11 +773,14 @@ bool ExcelPrint(const QVariant& lcSheets, const QVariant& lnCountCopy, const QVa
 bool call(const std::function<void(OfficeState&)>& job, int timeoutMs)
 {
     DocInfo* doc = nullptr;
-    if (g_excel.open) {
+    // The calls go to the document opened last, when a workbook and a text are both unfinished.
+    if (g_excel.open && (!wordDocument().open || g_excel.sequence > wordDocument().sequence)) {
         if (!flush())
             return false;
         doc = &g_excel;
     } else if (wordDocument().open) {
+        if (!flushWordReplacements())
+            return false;
         doc = &wordDocument();
     }
     Session& session = Session::instance();

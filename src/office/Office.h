@@ -11,7 +11,9 @@ namespace office {
 // Opens a new document from the named template (relative to "Шаблоны", with or without extension),
 // or an empty one when the name is not text or blank. False after a message.
 bool WordCreate(const QVariant& ltcShablon = {});
-// Replaces the placeholder everywhere in the document: in the body, in tables, headers and footers.
+// Replaces the placeholder everywhere in the document: in the body, in tables, headers, footers and
+// frames. The replacements asked go in together, in one pass before anything else is done to the
+// document, and the text put in is never searched again.
 bool WordReplace(const QString& ltcFind, const QVariant& ltcReplace);
 // Finishes the document: "Print" prints lnCountCopy copies, "Preview" shows it (the default),
 // "Save" saves it to lcNameFile; anything else discards it.
@@ -33,7 +35,8 @@ bool ExcelSelect(const QVariant& ltCells1, const QVariant& ltCells2, const QVari
 // Draws the frame and the inner lines of the chosen block: a digit each for the outer edges, the inner
 // vertical and the inner horizontal lines ("0" none, "1" thin, "2" double).
 bool ExcelBorders(const QString& lcType);
-// Replaces every occurrence of a text on the current sheet, also inside longer cell texts.
+// Replaces every occurrence of a text on the current sheet, also inside longer cell texts; like the
+// cell writes, the replacements wait and go in together, one pass a sheet.
 bool ExcelReplace(const QString& ltcWhat, const QString& ltcReplacement);
 // Finishes the workbook, lcSheets naming the sheet to show or print; modes as for WordPrint.
 bool ExcelPrint(const QVariant& lcSheets = {}, const QVariant& lnCountCopy = {}, const QVariant& ltcWidPrint = {},

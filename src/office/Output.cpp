@@ -18,6 +18,8 @@
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/uno/RuntimeException.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/view/XPrintable.hpp>
@@ -58,6 +60,12 @@ OfficeState& objects()
 void setLastError(const QString& error)
 {
     g_lastError = error;
+}
+
+int nextSequence()
+{
+    static int sequence = 0;
+    return ++sequence;
 }
 
 namespace {
@@ -119,13 +127,17 @@ bool officeInstalled(DocKind kind, bool openOffice)
 {
     if (Session::instance().installed()) return true;
     setLastError(QStringLiteral("LibreOffice не установлен"));
-    reportCreateFailure(kind, openOffice, false, QString());
+    reportCreateFailure(kind, openOffice, RunFailure::NotInstalled, QString());
     return false;
 }
 
-void reportCreateFailure(DocKind kind, bool openOffice, bool officeAlive, const QString& templatePath)
+void reportCreateFailure(DocKind kind, bool openOffice, RunFailure failure, const QString& templatePath)
 {
-    if (officeAlive && !templatePath.isEmpty()) {
+    if (failure == RunFailure::Lost || failure == RunFailure::Timeout) {
+        core::ui().message(msg::kOfficeStopped, msg::kError, core::Icon::Stop);
+        return;
+    }
+    if (failure == RunFailure::Job && !templatePath.isEmpty()) {
         core::ui().message(msg::kTemplateUnreadable + QDir::toNativeSeparators(templatePath), msg::kError,
                            core::Icon::Stop);
         return;
@@ -254,6 +266,43 @@ void store(const Reference<lang::XComponent>& component, const QString& path, co
                                                    prop("Overwrite", uno::Any(true))}));
 }
 
+// The import filters of the templates of each kind; any other filter (plain text, web pages, pictures)
+// means that the file is not such a template, whatever its name.
+const char* const kWordFilters[] = {"MS Word 97", "MS Word 95", "MS WinWord", "MS Word 2007 XML", "MS Word 2003 XML",
+                                    "Office Open XML Text", "writer8", "StarOffice XML (Writer)",
+                                    "writer_StarOffice_XML_Writer_Template", "Rich Text Format", "OpenDocument Text Flat XML"};
+const char* const kExcelFilters[] = {"MS Excel 97", "MS Excel 95", "MS Excel 5.0", "MS Excel 4.0", "Calc MS Excel 2007",
+                                     "Calc Office Open XML", "MS Excel 2003 XML", "calc8", "StarOffice XML (Calc)",
+                                     "calc_StarOffice_XML_Calc_Template", "OpenDocument Spreadsheet Flat XML"};
+
+bool isDocumentOfKind(const Reference<lang::XComponent>& doc, DocKind kind)
+{
+    Reference<lang::XServiceInfo> info(doc, uno::UNO_QUERY);
+    const QString service = kind == DocKind::Word ? QStringLiteral("com.sun.star.text.TextDocument")
+                                                  : QStringLiteral("com.sun.star.sheet.SpreadsheetDocument");
+    if (!info.is() || !info->supportsService(ou(service)))
+        return false;
+    Reference<frame::XModel> model(doc, uno::UNO_QUERY);
+    if (!model.is())
+        return false;
+    QString filter;
+    for (const beans::PropertyValue& p : model->getArgs()) {
+        rtl::OUString name;
+        if (p.Name == "FilterName" && (p.Value >>= name))
+            filter = qs(name);
+    }
+    if (kind == DocKind::Word) {
+        for (const char* f : kWordFilters)
+            if (filter.startsWith(QLatin1String(f)))
+                return true;
+    } else {
+        for (const char* f : kExcelFilters)
+            if (filter.startsWith(QLatin1String(f)))
+                return true;
+    }
+    return false;
+}
+
 } // namespace
 
 Reference<lang::XComponent> loadDocument(const OfficeConnection& conn, const QString& file, DocKind kind)
@@ -267,8 +316,17 @@ Reference<lang::XComponent> loadDocument(const OfficeConnection& conn, const QSt
         return loader->loadComponentFromURL(ou(factory), ou(QStringLiteral("_blank")), 0,
                                             props({prop("Hidden", uno::Any(true)), prop("ReadOnly", uno::Any(false))}));
     }
-    return loader->loadComponentFromURL(ou(fileUrl(file)), ou(QStringLiteral("_blank")), 0,
-                                        props({prop("AsTemplate", uno::Any(true)), prop("Hidden", uno::Any(true))}));
+    // The office makes a new document of the extension's kind from an empty file.
+    if (QFileInfo(file).size() == 0)
+        throw uno::RuntimeException(ou(QStringLiteral("Пустой файл шаблона: ") + file));
+    Reference<lang::XComponent> doc = loader->loadComponentFromURL(
+        ou(fileUrl(file)), ou(QStringLiteral("_blank")), 0,
+        props({prop("AsTemplate", uno::Any(true)), prop("Hidden", uno::Any(true))}));
+    if (doc.is() && !isDocumentOfKind(doc, kind)) {
+        closeDocument(doc);
+        throw uno::RuntimeException(ou(QStringLiteral("Файл не является шаблоном документа: ") + file));
+    }
+    return doc;
 }
 
 void closeDocument(const Reference<lang::XComponent>& doc)

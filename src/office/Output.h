@@ -30,6 +30,8 @@ inline const QString kWriterStarting = QStringLiteral("Запуск OpenOffice.o
 inline const QString kCalcStarting = QStringLiteral("Запуск OpenOffice.org Calc. Ждите...");
 inline const QString kTemplateUnreadable = QStringLiteral("Не удалось открыть шаблон ");
 inline const QString kLost = QStringLiteral("Связь с LibreOffice прервана, документ не сформирован");
+inline const QString kOfficeStopped = QStringLiteral("LibreOffice прекратил работу, документ не сформирован");
+inline const QString kFillFailed = QStringLiteral("Не удалось заполнить документ");
 inline const QString kSaveFailed = QStringLiteral("Не удалось сохранить файл ");
 inline const QString kPrintFailed = QStringLiteral("Не удалось напечатать документ");
 inline const QString kSavedForViewing = QStringLiteral("Документ сохранен в файл ");
@@ -47,7 +49,11 @@ struct DocInfo {
     bool openOffice = false; // the OpenDocument suite's rules and formats
     int generation = 0;      // the office start the document belongs to
     QString baseName;        // the template's name without folder and extension
+    int sequence = 0;        // counts the documents opened, so that the latest one can be told
 };
+
+// The sequence number for a document being opened.
+int nextSequence();
 
 // Whether an open document can still be worked on; a document whose office is gone is marked
 // failed, once, with the message.
@@ -57,16 +63,18 @@ bool documentUsable(DocInfo& doc);
 // document failed and says so once; later calls on it return false at once.
 bool runForDocument(DocInfo& doc, const std::function<void(const OfficeConnection&)>& job, int timeoutMs = 0);
 
-// Says why a Create failed: a template the running office could not open, or the suite's own
-// message when the office is missing or could not be started.
-void reportCreateFailure(DocKind kind, bool openOffice, bool officeAlive, const QString& templatePath);
+// Says why a Create failed: an office that died or hung during the load, a template the running office
+// could not open, or the suite's own message when the office is missing or could not be started.
+void reportCreateFailure(DocKind kind, bool openOffice, RunFailure failure, const QString& templatePath);
 
 // The template's file, found regardless of letter case; false, after saying so, when it is missing.
 bool findTemplate(const QString& path, QString* file);
 // Whether LibreOffice is installed; a Create without it fails with the suite's message.
 bool officeInstalled(DocKind kind, bool openOffice);
 
-// Loads a new hidden document from a template file (empty: the kind's blank document).
+// Loads a new hidden document from a template file (empty: the kind's blank document). An empty file,
+// or one that the office opens as something else than a document of the kind (plain text, the other
+// suite's kind), is refused with an exception, and nothing of it stays open.
 css::uno::Reference<css::lang::XComponent> loadDocument(const OfficeConnection& conn, const QString& file,
                                                         DocKind kind);
 // Closes the document, asking nothing.
@@ -80,5 +88,7 @@ bool finishDocument(DocInfo& doc, const css::uno::Reference<css::lang::XComponen
 
 // The word-processor document in progress (kept by the Word functions).
 DocInfo& wordDocument();
+// Puts the waiting replacements into the word-processor document; false when they could not go in.
+bool flushWordReplacements();
 
 } // namespace office::detail

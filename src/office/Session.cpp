@@ -21,8 +21,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QUrl>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -34,6 +36,7 @@
 #include <mutex>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -52,15 +55,72 @@ constexpr int kGraceAfterKillMs = 10000;
 
 const char* const kDefaultProgram = QUORVEL_LO_PROGRAM_DIR "/soffice";
 
-QString profileRoot()
+// The parent of the program's own office folders.
+QString folderParent()
 {
-    return QDir::tempPath() + QStringLiteral("/quorvel-office-");
+    return QDir::tempPath();
 }
 
-// Profiles left behind by programs that did not end cleanly: removed when their process is gone.
+// The file in the program's folder that lists the pipes of its office.
+QString pipeList(const QString& folder)
+{
+    return folder + QStringLiteral("/pipes");
+}
+
+// The office makes its pipes in /tmp whatever its environment says, and leaves them there when it is
+// killed: the pipes listed for a folder are removed with it.
+void removePipes(const QString& folder)
+{
+    QFile list(pipeList(folder));
+    if (!list.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& path : list.readAll().split('\n')) {
+        struct stat st;
+        if (path.startsWith('/') && ::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+            ::unlink(path.constData());
+    }
+    list.close();
+    list.remove();
+}
+
+// The paths of the pipes that the processes of a process group listen on, read from /proc: the
+// connection pipe named by this program and the office's own single-instance pipe.
+QStringList pipesOfGroup(pid_t group)
+{
+    QSet<QByteArray> inodes;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& e : entries) {
+        bool ok = false;
+        const int pid = e.toInt(&ok);
+        if (!ok || getpgid(pid) != group)
+            continue;
+        const QString fdDir = QStringLiteral("/proc/%1/fd").arg(pid);
+        for (const QString& fd : QDir(fdDir).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            char link[64] = {};
+            const ssize_t n = readlink(QFile::encodeName(fdDir + QLatin1Char('/') + fd).constData(), link, sizeof link - 1);
+            const QByteArray target(link, n > 0 ? n : 0);
+            if (target.startsWith("socket:["))
+                inodes.insert(target.mid(8, target.size() - 9));
+        }
+    }
+    QStringList paths;
+    QFile table(QStringLiteral("/proc/net/unix"));
+    if (!table.open(QIODevice::ReadOnly))
+        return paths;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() >= 8 && inodes.contains(f[6]) && f[7].startsWith('/') && f[7].contains("OSL_PIPE_"))
+            paths << QFile::decodeName(f[7]);
+    }
+    paths.removeDuplicates();
+    return paths;
+}
+
+// Folders left behind by programs that did not end cleanly: removed, with their office's pipes, when
+// their process is gone.
 void removeStaleProfiles()
 {
-    QDir tmp(QDir::tempPath());
+    QDir tmp(folderParent());
     const QStringList names = tmp.entryList({QStringLiteral("quorvel-office-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
         const QString pidText = name.section(QLatin1Char('-'), 2, 2);
@@ -68,6 +128,7 @@ void removeStaleProfiles()
         const qint64 pid = pidText.toLongLong(&ok);
         if (!ok || pid == getpid() || QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)))
             continue;
+        removePipes(tmp.filePath(name));
         QDir(tmp.filePath(name)).removeRecursively();
     }
 }
@@ -115,8 +176,9 @@ bool displayPresent()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// Starts the office in a process group of its own that dies with the thread that forked it.
-pid_t spawn(const std::vector<std::string>& args)
+// Starts the office in a process group of its own that dies with the thread that forked it; extra
+// holds the variables ("NAME=value") set for it over the program's own.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extra)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -124,9 +186,15 @@ pid_t spawn(const std::vector<std::string>& args)
     argv.push_back(nullptr);
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) {
-        if (std::strncmp(*e, "URE_BOOTSTRAP=", 14) != 0)
+        if (std::strncmp(*e, "URE_BOOTSTRAP=", 14) == 0)
+            continue;
+        bool replaced = false;
+        for (const std::string& x : extra)
+            replaced = replaced || std::strncmp(*e, x.c_str(), x.find('=') + 1) == 0;
+        if (!replaced)
             env.emplace_back(*e);
     }
+    env.insert(env.end(), extra.begin(), extra.end());
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -172,6 +240,17 @@ private:
     std::atomic<int>* generation_;
     int mine_;
 };
+
+// Lists the pipes of the office in the program's folder: the known ones and those it listens on.
+void recordPipes(const QString& folder, QStringList known, pid_t group = 0)
+{
+    if (group > 0)
+        known += pipesOfGroup(group);
+    known.removeDuplicates();
+    QFile list(pipeList(folder));
+    if (list.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        list.write(QFile::encodeName(known.join(QLatin1Char('\n'))));
+}
 
 struct Task {
     std::function<void()> fn;
@@ -269,6 +348,11 @@ bool Session::visible() const
     return displayPresent();
 }
 
+QString Session::folder() const
+{
+    return state_ ? state_->profile : QString();
+}
+
 bool Session::alive() const
 {
     return pid_.load() != 0 && !bridgeDown_.load();
@@ -290,6 +374,22 @@ void Session::reap()
     ::kill(-pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
+}
+
+bool Session::processRunning()
+{
+    const pid_t pid = pid_.load();
+    if (pid <= 0)
+        return false;
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == 0)
+        return true;
+    if (r == pid || (r < 0 && errno == ECHILD)) {
+        ::kill(-pid, SIGKILL); // the office binary may outlive its launcher
+        pid_ = 0;
+    }
+    return false;
 }
 
 void Session::stopOffice(int waitMs)
@@ -328,10 +428,17 @@ bool Session::startOffice(QString* error)
     }
     if (st.profile.isEmpty()) {
         removeStaleProfiles();
-        st.profile = profileRoot() + QStringLiteral("%1-%2").arg(getpid()).arg(QRandomGenerator::global()->generate(), 8,
-                                                                               16, QLatin1Char('0'));
+        st.profile = folderParent() + QStringLiteral("/quorvel-office-%1-%2")
+                                          .arg(getpid())
+                                          .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     }
-    if (!seedProfile(st.profile)) {
+    // The profile and the temporary files of the office stay in the program's folder, its pipes are
+    // listed there; what a killed office left goes before the next one starts.
+    const QString profile = st.profile + QStringLiteral("/profile");
+    const QString temp = st.profile + QStringLiteral("/tmp");
+    removePipes(st.profile);
+    QDir(temp).removeRecursively();
+    if (!seedProfile(profile) || !QDir().mkpath(temp)) {
         *error = QStringLiteral("Не удалось создать профиль LibreOffice в ") + st.profile;
         return false;
     }
@@ -348,9 +455,14 @@ bool Session::startOffice(QString* error)
     for (const char* a : {"--invisible", "--norestore", "--nologo", "--nodefault", "--nolockcheck", "--nofirststartwizard"})
         args.emplace_back(a);
     args.push_back(("--accept=pipe,name=" + pipe + QStringLiteral(";urp;StarOffice.ComponentContext")).toStdString());
-    args.push_back(("-env:UserInstallation=" + QUrl::fromLocalFile(st.profile).toString(QUrl::FullyEncoded)).toStdString());
+    args.push_back(("-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded)).toStdString());
 
-    const pid_t pid = spawn(args);
+    // The connection pipe is known before the office makes it, so that it goes even if the office is
+    // killed while it starts.
+    const QStringList known{QStringLiteral("/tmp/OSL_PIPE_%1_").arg(getuid()) + pipe,
+                            QStringLiteral("/var/tmp/OSL_PIPE_%1_").arg(getuid()) + pipe};
+    recordPipes(st.profile, known);
+    const pid_t pid = spawn(args, {"TMPDIR=" + temp.toStdString()});
     if (pid <= 0) {
         *error = QStringLiteral("Не удалось запустить LibreOffice");
         return false;
@@ -375,6 +487,7 @@ bool Session::startOffice(QString* error)
                 return false;
             }
             if (std::chrono::steady_clock::now() > until) {
+                recordPipes(st.profile, known, pid);
                 reap();
                 *error = QStringLiteral("LibreOffice не ответил при запуске");
                 return false;
@@ -383,6 +496,7 @@ bool Session::startOffice(QString* error)
         }
     }
 
+    recordPipes(st.profile, known, pid);
     const int gen = generation_.load() + 1;
     generation_ = gen;
     Reference<bridge::XBridgeFactory2> factory = bridge::BridgeFactory::create(st.local);
@@ -400,7 +514,8 @@ bool Session::startOffice(QString* error)
     return true;
 }
 
-bool Session::run(const std::function<void(const OfficeConnection&)>& job, int timeoutMs, QString* error)
+bool Session::run(const std::function<void(const OfficeConnection&)>& job, int timeoutMs, QString* error,
+                  RunFailure* failure, bool checkFirst)
 {
     if (!worker_)
         worker_ = Worker::start();
@@ -410,14 +525,36 @@ bool Session::run(const std::function<void(const OfficeConnection&)>& job, int t
     auto st = state_;
     auto ok = std::make_shared<bool>(false);
     auto err = std::make_shared<QString>();
+    auto kind = std::make_shared<RunFailure>(RunFailure::None);
     auto task = std::make_shared<Task>();
-    task->fn = [this, st, job, ok, err] {
-        try {
-            if (!alive() && !startOffice(err.get()))
+    task->fn = [this, st, job, ok, err, kind, checkFirst] {
+        // An office that died without its bridge noticing yet is found out by its process or by one call.
+        if (checkFirst && alive() && !processRunning())
+            bridgeDown_ = true;
+        if (checkFirst && alive()) {
+            try {
+                st->conn.context->getServiceManager();
+            } catch (const uno::Exception&) {
+                bridgeDown_ = true;
+            }
+        }
+        if (!alive()) {
+            bool started = false;
+            try {
+                started = startOffice(err.get());
+            } catch (const uno::Exception& e) {
+                *err = QStringLiteral("LibreOffice не запустился: ") + qs(e.Message);
+            }
+            if (!started) {
+                *kind = installed() ? RunFailure::NotStarted : RunFailure::NotInstalled;
                 return;
+            }
+        }
+        try {
             const OfficeConnection conn = st->conn;
             job(conn);
             *ok = true;
+            return;
         } catch (const lang::DisposedException&) {
             bridgeDown_ = true;
             *err = QStringLiteral("Связь с LibreOffice прервана");
@@ -429,6 +566,13 @@ bool Session::run(const std::function<void(const OfficeConnection&)>& job, int t
             *err = QString::fromLocal8Bit(e.what());
         } catch (...) {
             *err = QStringLiteral("Ошибка LibreOffice");
+        }
+        // A failure with the office gone is the office's, not the job's.
+        if (bridgeDown_.load() || !processRunning()) {
+            bridgeDown_ = true;
+            *kind = RunFailure::Lost;
+        } else {
+            *kind = RunFailure::Job;
         }
     };
     worker_->post(task);
@@ -454,10 +598,14 @@ bool Session::run(const std::function<void(const OfficeConnection&)>& job, int t
         }
         if (error)
             *error = QStringLiteral("LibreOffice не ответил за %1 с").arg((limit + 999) / 1000);
+        if (failure)
+            *failure = RunFailure::Timeout;
         return false;
     }
     if (!*ok && error)
         *error = *err;
+    if (failure)
+        *failure = *ok ? RunFailure::None : *kind;
     return *ok;
 }
 
@@ -506,6 +654,7 @@ void Session::shutdown()
         stopOffice(0);
     }
     if (state_ && !state_->profile.isEmpty()) {
+        removePipes(state_->profile);
         QDir(state_->profile).removeRecursively();
         state_->profile.clear();
     }

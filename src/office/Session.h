@@ -26,6 +26,16 @@ struct SessionOptions {
     QString printToFile;         // when set, printing writes PostScript to this file instead of a printer
 };
 
+// Why a run gave false.
+enum class RunFailure {
+    None,
+    NotInstalled, // no office program
+    NotStarted,   // the office did not start or did not answer its start
+    Lost,         // the office died or was killed during the job
+    Timeout,      // the job overran its deadline; the office was killed
+    Job,          // the job failed while the office ran on
+};
+
 // What a job on the office thread sees of the running office.
 struct OfficeConnection {
     css::uno::Reference<css::uno::XComponentContext> context;
@@ -45,7 +55,9 @@ public:
 
     // Runs job on the office thread, starting (or restarting) the office first when it is not running.
     // Any exception the job throws becomes the error text; an overrun kills the office. True on success.
-    bool run(const std::function<void(const OfficeConnection&)>& job, int timeoutMs, QString* error);
+    // With checkFirst, an office that died unnoticed is found out before the job and a new one started.
+    bool run(const std::function<void(const OfficeConnection&)>& job, int timeoutMs, QString* error,
+             RunFailure* failure = nullptr, bool checkFirst = false);
 
     // Whether the office is running and the bridge to it is up.
     bool alive() const;
@@ -53,6 +65,10 @@ public:
     int generation() const { return generation_.load(); }
     // The process id of the running office (0 when none); tests use it to kill or stop the office.
     pid_t officePid() const { return pid_.load(); }
+
+    // The program's own folder of the office: its profile, its pipes and its temporary files; removed
+    // when the office ends. Empty before the first start.
+    QString folder() const;
 
     // Closes every document and ends the office; safe to call when nothing runs.
     void shutdown();
@@ -67,6 +83,7 @@ private:
     bool startOffice(QString* error);
     void stopOffice(int waitMs);
     void reap();
+    bool processRunning();
 
     SessionOptions options_;
     std::shared_ptr<Worker> worker_;

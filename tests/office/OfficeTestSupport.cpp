@@ -177,6 +177,21 @@ void makeCalcTemplate(const QString& file, const QString& filter)
     });
 }
 
+int openDocumentCount()
+{
+    if (!office::Session::instance().alive())
+        return 0;
+    int count = 0;
+    runOrFail([&](const office::OfficeConnection& c) {
+        Reference<container::XEnumeration> docs = c.desktop->getComponents()->createEnumeration();
+        while (docs->hasMoreElements()) {
+            docs->nextElement();
+            ++count;
+        }
+    });
+    return count;
+}
+
 WriterText readWriter(const QString& file)
 {
     WriterText out;

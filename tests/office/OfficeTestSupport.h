@@ -90,6 +90,9 @@ struct WriterText {
 // Opens a saved document and reads its text.
 WriterText readWriter(const QString& file);
 
+// The number of documents open in the running office, hidden ones included; 0 when none runs.
+int openDocumentCount();
+
 // Opens a saved workbook and reads the given cells ("Форма!A1", "#1!A1" for the first sheet):
 // text as text, numbers as doubles, empty cells as null.
 std::map<QString, QVariant> readCalc(const QString& file, const QStringList& cells);

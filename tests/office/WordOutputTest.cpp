@@ -94,6 +94,7 @@ TEST(WordOutput, TemplateNamesCapturedTextAndPieces)
     core::Globals& g = core::globals();
 
     // A missing template is reported with its full path, and no office is started for it.
+    office::shutdownOffice();
     const struct {
         bool openOffice;
         const char* name;

@@ -102,7 +102,9 @@ class ArchiveWindows : public ::testing::Test
         ui::openForm("ZipArchive");
         auto* w = qobject_cast<ui::ZipArchive*>(ui::findWindow(ui::ZipArchive::kName));
         EXPECT_NE(w, nullptr);
-        if (w) EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        if (w) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        }
         return w;
     }
     template <class W> static W* child(QObject* w, const char* name)

@@ -104,6 +104,14 @@ QString addressText(const QString& a)
         .arg(a);
 }
 
+// With a condition of the caller (a panel, or the one-row refresh by key) the list's order comes
+// from a sort ("+" keeps the planner off the index of the order, which it would otherwise walk
+// through every row of the kind); the whole list is read in the index's order.
+QString sortMark(const QString& extra)
+{
+    return extra.trimmed().isEmpty() ? QString() : QStringLiteral("+");
+}
+
 bool isTextBirthDay(const Alias* person)
 {
     const Field* f = person->schema().find(QStringLiteral("BirthDay"));
@@ -158,10 +166,10 @@ bool selectPersons(int kind, const QString& cursor, const QString& extra, const 
     hints.append(Field::make(QStringLiteral("GridForeColor"), FieldType::Integer));
 
     const QString sql = QStringLiteral("WITH p AS (SELECT p.rowid AS _rid, * FROM %1 AS p WHERE p._deleted = 0 AND p.\"Children\" = %2%3) "
-                                       "SELECT %4 FROM p ORDER BY p.\"FIO\", p._rid")
+                                       "SELECT %4 FROM p ORDER BY %5p.\"FIO\", p._rid")
                             .arg(stored(person))
                             .arg(kind)
-                            .arg(extra, cols.join(QStringLiteral(", ")));
+                            .arg(extra, cols.join(QStringLiteral(", ")), sortMark(extra));
     return fill(sql, cursor, params, hints);
 }
 
@@ -202,9 +210,10 @@ bool SelectGroups(const QString& cursor, const QString& extra, const QVector<Val
     Schema hints;
     hints.append(Field::make(QStringLiteral("GridForeColor"), FieldType::Integer));
     const QString sql = QStringLiteral("WITH p AS (SELECT p.rowid AS _rid, * FROM %1 AS p WHERE p._deleted = 0%2) "
-                                       "SELECT %3, %4 AS GridForeColor FROM p ORDER BY p.\"Name\", p._rid")
+                                       "SELECT %3, %4 AS GridForeColor FROM p ORDER BY %5p.\"Name\", p._rid")
                             .arg(stored(groups), extra, columnsOf(groups, QStringLiteral("p")).join(QStringLiteral(", ")))
-                            .arg(kWhiteMark);
+                            .arg(kWhiteMark)
+                            .arg(sortMark(extra));
     return fill(sql, cursor, params, hints);
 }
 
@@ -435,6 +444,48 @@ QString GetEmp(double person, const QDate& date, const QString& part)
     if (w == QStringLiteral("Work")) return e.workName;
     if (w == QStringLiteral("Dolvn")) return e.dolvn;
     return QString();
+}
+
+// --- Birth dates and the person's copies ---
+
+QDate readBirthDay(const Value& v)
+{
+    if (v.isNull()) return QDate();
+    const QDate d = v.toDate();
+    if (d.isValid()) return d;
+    const QString t = v.toString().trimmed();
+    if (t.size() != 8) return QDate();
+    return QDate::fromString(t, QStringLiteral("ddMMyyyy"));
+}
+
+QString birthDayText(const Value& v)
+{
+    const QDate d = readBirthDay(v);
+    return d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+PersonCopies personCopies(qint64 person)
+{
+    PersonCopies c;
+    const AddressOnDate a = addressOn(person);
+    if (a.found) c.adress = a.text().trimmed();
+    const EmploymentOnDate e = employmentOn(person);
+    if (e.found) {
+        c.school = e.school;
+        c.work = e.work;
+        c.dolvn = e.dolvn;
+    }
+    return c;
+}
+
+bool writePersonCopies(Alias& person)
+{
+    if (person.eof() || person.bof()) return false;
+    const PersonCopies c = personCopies(person.field(QStringLiteral("Id")).toInt());
+    return person.setFields({{QStringLiteral("Adress"), Value::text(c.adress)},
+                             {QStringLiteral("IdHB_School"), Value::integer(c.school)},
+                             {QStringLiteral("IdHB_Work"), Value::integer(c.work)},
+                             {QStringLiteral("Dolvn"), Value::text(c.dolvn)}});
 }
 
 } // namespace core

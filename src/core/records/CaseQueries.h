@@ -8,6 +8,10 @@
 // values come in `params`; nothing typed by a user is spliced into the statement.
 #include "engine/Value.h"
 
+namespace engine {
+class Alias;
+}
+
 #include <QDate>
 #include <QString>
 #include <QVector>
@@ -63,6 +67,27 @@ QString GetAdress(double person, const QDate& date = QDate(), const QString& par
 // The study and work place of a person on a date ("ALL" = study place, " / ", work place;
 // "School", "Work", "Dolvn"). Empty when nothing holds.
 QString GetEmp(double person, const QDate& date = QDate(), const QString& part = QString());
+
+// A birth date as `Person` holds it: a date, or a text of eight digits (ddmmyyyy). The invalid
+// date when it is empty or does not read.
+QDate readBirthDay(const engine::Value& v);
+// The same as the lists and documents show it: dd.mm.yyyy, or an empty text.
+QString birthDayText(const engine::Value& v);
+
+// The copies that `Person` keeps of a person's histories: the current address as one text (empty
+// when he has no address row: "Адрес не задан" is only ever shown, never stored) and the study
+// place, work place and position of his latest employment row (0, 0 and empty without one).
+struct PersonCopies
+{
+    QString adress;
+    qint64 school = 0, work = 0;
+    QString dolvn;
+};
+PersonCopies personCopies(qint64 person);
+// Writes the copies into the current row of `person` (an alias over Person standing on that
+// person) as a pending change, for the editor that holds the row to store or drop. False when the
+// alias has no current row.
+bool writePersonCopies(engine::Alias& person);
 
 // The holding row of `table` (Adress or Employment) for the person given by the SQL expression
 // `personExpr` on the date given by the SQL expression `dateExpr` (ISO text; empty or null = no

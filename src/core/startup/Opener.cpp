@@ -8,6 +8,7 @@
 #include "core/UserInterface.h"
 #include "core/startup/ImageCache.h"
 #include "core/startup/Startup.h"
+#include "core/startup/StopPoint.h"
 #include "engine/Session.h"
 #include "engine/Sql.h"
 #include "engine/dbf/Dbf.h"
@@ -22,6 +23,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace core {
@@ -219,11 +221,11 @@ bool opentable::Options()
     Globals& g = globals();
     const QString path = resolveCase(freeTablePath(QDir::currentPath(), QStringLiteral("Customer")));
     if (!onlyOpen()) {
+        // A missing table is made with every column at once, so a workstation starting at the
+        // same moment never finds it without them.
         if (!QFileInfo::exists(path)) {
-            engine::Schema first;
-            first.append(Field::make(QStringLiteral("ID"), FieldType::Integer));
             QString err;
-            if (!s.createFreeTable(path, first, &err)) absorb(QStringLiteral("Customer"), err);
+            if (!s.createFreeTable(path, customerSchema(), &err)) absorb(QStringLiteral("Customer"), err);
         }
         // The structure check needs exclusive use only when a column is missing.
         const engine::Schema wanted = customerSchema();
@@ -232,10 +234,12 @@ bool opentable::Options()
                 if (have.indexOf(f.name) < 0) return true;
             return false;
         };
+        // The table as the session opens it tells whether a column is missing; it is closed again
+        // only when one is, for the change through a connection of its own.
         bool missing = false;
-        if (sqlite3* db = engine::sql::openConnection(path, false, s.busyTimeout(), nullptr)) {
-            missing = missingIn(engine::Container(db, QStringLiteral("main"), path, true).schema(QStringLiteral("Customer")));
-            sqlite3_close(db);
+        if (engine::Alias* open = s.useFree(path, QStringLiteral("Customer"))) {
+            missing = missingIn(open->schema());
+            if (missing) s.close(QStringLiteral("Customer"));
         }
         QString err;
         auto ex = missing ? engine::ExclusiveUse::tryAcquire(path, 200, &err) : nullptr;
@@ -250,21 +254,37 @@ bool opentable::Options()
             absorb(QStringLiteral("Customer: exclusive use"), err);
         }
     }
-    engine::Alias* a = s.useFree(path, QStringLiteral("Customer"));
+    engine::Alias* a = s.alias(QStringLiteral("Customer"));
+    if (!a) a = s.useFree(path, QStringLiteral("Customer"));
     if (!a) {
         absorb(QStringLiteral("Customer"), s.lastError());
         return true;
     }
     // The row is found by the user name as the column holds it: cut to the column's width.
     const engine::Field* key = a->schema().find(QStringLiteral("NetUserId"));
-    const QString user = userName().left(key ? key->width : 20);
+    const QString user = engine::cutToWidth(userName(), key ? key->width : 20);
     if (!a->setFilter(QStringLiteral("trim(\"NetUserId\") = ?"), {Value::text(user)}))
         absorb(QStringLiteral("Customer filter"), a->lastError());
-    a->locate(QStringLiteral("trim(\"Programm\") = ?"), {Value::text(g.pcBriefName)});
+    const QString programm = QStringLiteral("trim(\"Programm\") = ?");
+    a->locate(programm, {Value::text(g.pcBriefName)});
     if (!a->found()) {
-        if (!a->append({{QStringLiteral("Programm"), Value::text(g.pcBriefName)},
-                        {QStringLiteral("NetUserId"), Value::text(user)}}))
+        // The row is added under the file's write lock after a second look, so two starts of one
+        // user at the same moment add it once.
+        s.begin();
+        const bool locked = s.execute(QStringLiteral("UPDATE %1 SET \"ID\" = \"ID\" WHERE rowid = -1")
+                                          .arg(a->container()->storageName(a->tableName())));
+        a->refresh();
+        a->locate(programm, {Value::text(g.pcBriefName)});
+        if (!a->found() && !a->append({{QStringLiteral("Programm"), Value::text(g.pcBriefName)},
+                                       {QStringLiteral("NetUserId"), Value::text(user)}}))
             absorb(QStringLiteral("Customer row"), a->lastError());
+        if (!s.commitTransaction()) {
+            absorb(QStringLiteral("Customer row"), s.lastError());
+            s.rollback();
+        }
+        if (!locked) absorb(QStringLiteral("Customer row"), s.lastError());
+        a->refresh();
+        a->locate(programm, {Value::text(g.pcBriefName)});
     }
     if (a->eof()) return true;
     const auto num = [&](const char* f, double* out) {
@@ -344,7 +364,9 @@ bool opentable::Start()
     const Globals& g = globals();
     const QString list = resolveCase(freeTablePath(withSlash(QDir::currentPath()) + QStringLiteral("TEMP"),
                                                    QStringLiteral("Arh") + g.pcBriefName));
-    if (!onlyOpen()) {
+    // The list is made only when missing and otherwise rebuilt in place: another workstation
+    // starting meanwhile may have the file open.
+    if (!onlyOpen() && !QFileInfo::exists(list)) {
         QString err;
         if (!s.createFreeTable(list, listArhSchema(), &err)) absorb(QStringLiteral("ListArh"), err);
     }
@@ -353,11 +375,54 @@ bool opentable::Start()
     OpenDataBase(QStringLiteral("Public"));
     OpenDataBase(g.pcBriefName);
     imageDir_.clear();
-    if (engine::Alias* rows = s.alias(QStringLiteral("ListArh")); rows && !listArhRows_.isEmpty()) {
-        s.begin();
-        for (const auto& row : std::as_const(listArhRows_))
-            if (!rows->append(row)) absorb(QStringLiteral("ListArh"), rows->lastError());
-        if (!s.commitTransaction()) absorb(QStringLiteral("ListArh"), s.lastError());
+    if (engine::Alias* rows = s.alias(QStringLiteral("ListArh")); rows && !onlyOpen()) {
+        // This run's rows in the list's column order, each fit for its column.
+        const engine::Schema& layout = rows->schema();
+        QVector<QVector<Value>> wanted;
+        for (const auto& row : std::as_const(listArhRows_)) {
+            QVector<Value> values(layout.size());
+            for (const auto& [name, v] : row)
+                if (const int i = layout.indexOf(name); i >= 0 && !layout.at(i).coerce(v, &values[i])) values[i] = Value();
+            wanted.append(values);
+        }
+        // The list as stored; when it already holds these rows nothing is written.
+        QVector<QVector<Value>> stored;
+        {
+            QStringList cols;
+            for (const Field& f : layout.fields()) cols << engine::quoteId(f.name);
+            engine::sql::Statement st(s.db(), QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                                  .arg(cols.join(QStringLiteral(", ")),
+                                                       rows->container()->storageName(rows->tableName())));
+            while (st.ok() && st.step() == SQLITE_ROW) {
+                QVector<Value> values(layout.size());
+                for (int i = 0; i < layout.size(); ++i) values[i] = st.column(i, layout.at(i));
+                stored.append(values);
+            }
+        }
+        // This run's rows replace the last run's in one transaction: a reader sees one list or
+        // the other, never an empty or half-written one.
+        const bool same = stored.size() == wanted.size() && std::equal(stored.begin(), stored.end(), wanted.begin(),
+                                                                        [](const QVector<Value>& a, const QVector<Value>& b) {
+                                                                            for (int i = 0; i < a.size(); ++i)
+                                                                                if (!(a.at(i) == b.at(i)) ||
+                                                                                    a.at(i).isNull() != b.at(i).isNull())
+                                                                                    return false;
+                                                                            return true;
+                                                                        });
+        if (!same) {
+            s.begin();
+            bool ok = s.execute(QStringLiteral("DELETE FROM %1").arg(rows->container()->storageName(rows->tableName())));
+            if (ok && !rows->appendRows(wanted)) {
+                absorb(QStringLiteral("ListArh"), rows->lastError());
+                ok = false;
+            }
+            if (!ok || !s.commitTransaction()) {
+                absorb(QStringLiteral("ListArh"), s.lastError());
+                s.rollback();
+            }
+        }
+        rows->refresh();
+        rows->goTop();
     }
     listArhRows_.clear();
     for (const QString& other : OtherDataBase.split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -373,25 +438,40 @@ bool opentable::OpenDataBase(const QString& db)
     imageFiles_.clear();
     struct Entry {
         QString name;
-        QDateTime changed;
     };
     QVector<Entry> images;
     // Name filters ignore letter case, so only the images themselves are looked at.
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.dbf")}, QDir::Files, QDir::Name);
-    for (const QFileInfo& fi : files) {
-        if (fi.suffix().compare(QStringLiteral("dbf"), Qt::CaseInsensitive) != 0) continue;
-        QDateTime t = fi.lastModified();
-        t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
-        images.append({fi.fileName().toUpper(), t});
-        imageFiles_.insert(fi.fileName().toUpper(), fi.fileName());
+    // Times of change are read as the system gives them (seconds and nanoseconds) and only the
+    // newest is turned into a local date and time.
+    struct Stat {
+        QString name;
+        qint64 size = -1;
+        qint64 changedNs = 0;
+    };
+    const auto statOf = [](const QString& path, Stat* out) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+        out->size = qint64(st.st_size);
+        out->changedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        return true;
+    };
+    QVector<Stat> files;
+    qint64 newestSec = -1;
+    for (const QString& fileName : QDir(folder).entryList({QStringLiteral("*.dbf")}, QDir::Files, QDir::Name)) {
+        if (!fileName.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive)) continue;
+        Stat st{fileName};
+        if (!statOf(folder + QLatin1Char('/') + fileName, &st)) continue;
+        files.append(st);
+        images.append({fileName.toUpper()});
+        imageFiles_.insert(fileName.toUpper(), fileName);
+        newestSec = qMax(newestSec, st.changedNs / 1000000000);
     }
     QDate newestDate;
     QString newestTime;
     if (!images.isEmpty()) {
-        const auto newest = std::max_element(images.begin(), images.end(),
-                                             [](const Entry& a, const Entry& b) { return a.changed < b.changed; });
-        newestDate = newest->changed.date();
-        newestTime = newest->changed.time().toString(QStringLiteral("HH:mm:ss"));
+        const QDateTime newest = QDateTime::fromSecsSinceEpoch(newestSec);
+        newestDate = newest.date();
+        newestTime = newest.time().toString(QStringLiteral("HH:mm:ss"));
     }
     // The image stamp: the newest image's date and time, kept beside the database's tables.
     engine::Session& s = session();
@@ -406,30 +486,28 @@ bool opentable::OpenDataBase(const QString& db)
     }
     QDate stampDate;
     QString stampTime;
+    bool stale = false; // the stamp stands for other images: written once their upgrade is done
     if (readStamp(stampPath, &stampDate, &stampTime)) {
-        if (stampDate != newestDate || stampTime != newestTime) {
-            upgrade = true;
-            // An open-only start leaves the stamp alone, so the next full start still upgrades.
-            if (!onlyOpen() && !writeStamp(stampPath, newestDate, newestTime))
-                absorb(QStringLiteral("imgDate"), QStringLiteral("the stamp was not written"));
-        }
+        if (stampDate != newestDate || stampTime != newestTime) upgrade = stale = true;
     } else if (!onlyOpen()) {
         absorb(QStringLiteral("imgDate"), QStringLiteral("the stamp was not read"));
     }
+    stopPoint("stamp");
     CreateDataBase(db, upgrade);
     refused_ = false;
     engine::Container* c = s.container(db);
     // The cache is keyed by every image file's name, size and time of change to the millisecond
     // (with its memo file), so any rewritten image is read again.
     QCryptographicHash fingerprint(QCryptographicHash::Sha1);
-    for (const QFileInfo& fi : files) {
-        const QFileInfo memo(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".fpt"));
+    for (const Stat& fi : files) {
+        Stat memo;
+        const bool hasMemo = statOf(folder + QLatin1Char('/') + fi.name.chopped(4) + QStringLiteral(".fpt"), &memo);
         fingerprint.addData(QStringLiteral("%1|%2|%3|%4|%5\n")
-                                .arg(fi.fileName())
-                                .arg(fi.size())
-                                .arg(fi.lastModified().toMSecsSinceEpoch())
-                                .arg(memo.exists() ? memo.size() : -1)
-                                .arg(memo.exists() ? memo.lastModified().toMSecsSinceEpoch() : 0)
+                                .arg(fi.name)
+                                .arg(fi.size)
+                                .arg(fi.changedNs / 1000000)
+                                .arg(hasMemo ? memo.size : -1)
+                                .arg(hasMemo ? memo.changedNs / 1000000 : 0)
                                 .toUtf8());
     }
     const QString stamp = images.isEmpty() ? QString() : QString::fromLatin1(fingerprint.result().toHex());
@@ -460,6 +538,14 @@ bool opentable::OpenDataBase(const QString& db)
             absorb(QStringLiteral("image cache ") + db, s.lastError());
         read_.clear();
     }
+    // The new stamp is written only after every table's upgrade has committed: a start that ends
+    // before this point leaves the old stamp, so the next full start upgrades again. An open-only
+    // start leaves the stamp alone too.
+    if (!onlyOpen() && stale && !refused_) {
+        if (!writeStamp(stampPath, newestDate, newestTime))
+            absorb(QStringLiteral("imgDate"), QStringLiteral("the stamp was not written"));
+        stopPoint("stamped");
+    }
     // An upgrade that could not get exclusive use stays pending: the stamp is emptied, so the
     // next full start compares the tables again instead of losing the upgrade.
     if (refused_ && !writeStamp(stampPath, QDate(), QString()))
@@ -480,16 +566,17 @@ void opentable::CreateDataBase(const QString& db, bool upgradeIndex)
     if (!c) return absorb(QStringLiteral("container ") + db, s.lastError());
     c->setTrusted(true);
     if (onlyOpen() || !existed) return;
-    // Indexes dropped for an upgrade, and entries of tables whose data is gone, need the
-    // container for exclusive use; a container in use elsewhere is left as it is.
+    // Entries of tables whose data is gone are removed under exclusive use of the container; a
+    // container in use elsewhere is left as it is. An upgrade keeps the tags here: each table's
+    // comparison builds its new tags before it drops the old ones, so an upgrade cut short or a
+    // refused index command never leaves a table without them.
+    Q_UNUSED(upgradeIndex);
     bool prune = false;
     for (const QString& t : c->tables()) prune = prune || !c->hasTable(t);
-    if (!upgradeIndex && !prune) return;
+    if (!prune) return;
     QString err;
     if (auto ex = engine::ExclusiveUse::tryAcquire(path, 200, &err)) {
         engine::Container& x = ex->container();
-        if (upgradeIndex)
-            for (const QString& t : x.tables()) x.dropTags(t);
         x.pruneMissing();
         if (!ex->commit()) absorb(QStringLiteral("container ") + db, QStringLiteral("commit failed"));
         c->invalidate();
@@ -586,25 +673,66 @@ bool opentable::openImage(const QString& path)
     return true;
 }
 
-engine::Schema opentable::imageSchema() const
+namespace {
+
+// The image rules for names: letters, digits and "_", not beginning with a digit.
+bool isImageName(const QString& name, int longest)
+{
+    if (name.isEmpty() || name.size() > longest) return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        if (!letter && !(i > 0 && c >= u'0' && c <= u'9')) return false;
+    }
+    return true;
+}
+
+constexpr int kLongestName = 128; // column and table names
+constexpr int kLongestAlias = 20; // the alias keys the id counter
+
+} // namespace
+
+engine::Schema opentable::imageSchema(QStringList* problems) const
 {
     // One column per image row: name, type, width, decimals and the other definition values.
+    // A row that cannot make a column is left out and said why.
     engine::Schema s;
-    const auto& fields = italon_->fields();
     const auto idx = [&](const char* n) { return italon_->fieldIndex(QString::fromLatin1(n)); };
     const int iName = idx("FIELD_NAME"), iType = idx("FIELD_TYPE"), iLen = idx("FIELD_LEN"), iDec = idx("FIELD_DEC"),
               iNul = idx("FIELD_NUL"), iNocp = idx("FIELD_NOCP"), iDefa = idx("FIELD_DEFA"), iRule = idx("FIELD_RULE"),
               iErr = idx("FIELD_ERR"), iCap = idx("CAPTION");
-    Q_UNUSED(fields);
     engine::dbf::DbfRow row;
     for (qint64 r = 0; r < italon_->recordCount(); ++r) {
         bool deleted = false;
-        if (!italon_->read(r, row, &deleted) || deleted) continue;
+        const QString where = QStringLiteral("row %1").arg(r + 1);
+        if (!italon_->read(r, row, &deleted)) {
+            *problems << where + QStringLiteral(" skipped: it cannot be read (") + italon_->errorString() + QLatin1Char(')');
+            continue;
+        }
         const QString name = text(row, iName).trimmed();
-        if (name.isEmpty()) continue;
+        if (deleted) {
+            *problems << where + QStringLiteral(" (") + name + QStringLiteral(") skipped: marked deleted");
+            continue;
+        }
+        if (name.isEmpty()) {
+            *problems << where + QStringLiteral(" skipped: no column name");
+            continue;
+        }
         FieldType t = FieldType::Character;
         const QString letter = text(row, iType).trimmed();
-        if (letter.isEmpty() || !engine::fieldTypeFromLetter(letter.at(0), &t)) continue;
+        if (letter.isEmpty() || !engine::fieldTypeFromLetter(letter.at(0), &t)) {
+            *problems << QStringLiteral("%1: column %2 skipped: unknown type '%3'").arg(where, name, letter);
+            continue;
+        }
+        if (s.indexOf(name) >= 0) {
+            *problems << QStringLiteral("%1: column %2 skipped: the name appears twice").arg(where, name);
+            continue;
+        }
+        if (!isImageName(name, kLongestName))
+            *problems << QStringLiteral("%1: column name \"%2\" breaks the rule for names (letters, digits and _, "
+                                        "not beginning with a digit, at most %3)")
+                             .arg(where, name)
+                             .arg(kLongestName);
         Field f = Field::make(name, t, iLen >= 0 ? row.at(iLen).toInt() : 10, iDec >= 0 ? row.at(iDec).toInt() : 0);
         f.nullable = iNul >= 0 && row.at(iNul).toBool();
         f.noCodePage = iNocp >= 0 && row.at(iNocp).toBool();
@@ -635,8 +763,32 @@ bool opentable::OpenTable(const QString& imageName, const QString& db, bool chk)
     engine::dbf::DbfRow first;
     italon_->read(0, first);
     const auto firstText = [&](const char* col) { return text(first, italon_->fieldIndex(QString::fromLatin1(col))); };
-    const engine::Schema schema = imageSchema();
-    if (!exists && !c->createTable(table, schema, firstText("TABLE_CMT"))) absorb(QStringLiteral("create ") + table, c->lastError());
+    QStringList problems;
+    const engine::Schema schema = imageSchema(&problems);
+    for (const QString& p : std::as_const(problems)) absorb(QStringLiteral("image ") + imageName, p);
+    if (!exists) {
+        // A table made here is made with its captions, comment and tags in one transaction: it
+        // has nothing to compare, compact or add, so it needs no exclusive use.
+        s.begin();
+        if (c->createTable(table, schema, firstText("TABLE_CMT"))) {
+            QStringList indexErrors;
+            c->replaceTags(table, firstText("INDEX"), &indexErrors);
+            for (const QString& e : indexErrors) absorb(QStringLiteral("index ") + table, e);
+            if (s.commitTransaction()) {
+                chk = c->pending(table);
+            } else {
+                absorb(QStringLiteral("create ") + table, s.lastError());
+                s.rollback();
+            }
+        } else {
+            // Another workstation starting at the same moment may have made it first.
+            const QString err = c->lastError();
+            s.rollback();
+            c->invalidate();
+            if (!c->hasTable(table)) absorb(QStringLiteral("create ") + table, err);
+        }
+        c->invalidate();
+    }
     Image(table);
     const bool saldo = italon_->fieldIndex(QStringLiteral("Saldo")) >= 0 && first.value(italon_->fieldIndex(QStringLiteral("Saldo"))).toBool();
     if (chk) {
@@ -658,15 +810,20 @@ bool opentable::OpenTable(const QString& imageName, const QString& db, bool chk)
             }
             x.setComment(table, firstText("TABLE_CMT"));
             if (!x.compact(table)) absorb(QStringLiteral("compact ") + table, x.lastError());
+            // New tags are built before the old ones go; a refused command keeps its old tag.
             QStringList indexErrors;
-            x.runIndexScript(table, firstText("INDEX"), &indexErrors);
+            x.replaceTags(table, firstText("INDEX"), &indexErrors);
             for (const QString& e : indexErrors) absorb(QStringLiteral("index ") + table, e);
             if (reindex) x.reindex(table);
             x.setPending(table, false);
+            stopPoint("upgrade");
             if (!ex->commit()) {
                 absorb(QStringLiteral("upgrade ") + table, QStringLiteral("commit failed"));
+                refused_ = true;
                 c->setPending(table, true);
             }
+            ex.reset();
+            stopPoint("upgraded");
         } else {
             // Another workstation has the file busy: the upgrade waits for a later start.
             absorb(QStringLiteral("exclusive use ") + table, err);
@@ -687,6 +844,16 @@ bool opentable::OpenTable(const QString& imageName, const QString& db, bool chk)
             if (!italon_->update(0, row)) absorb(QStringLiteral("image ") + imageName, italon_->errorString());
         }
     }
+    if (!isImageName(table, kLongestName))
+        absorb(QStringLiteral("image ") + imageName,
+               QStringLiteral("the file name breaks the rule for table names (letters, digits and _, not beginning "
+                              "with a digit)"));
+    if (!isImageName(alias, kLongestAlias))
+        absorb(QStringLiteral("image ") + imageName,
+               QStringLiteral("the alias \"%1\" breaks the rule for aliases (letters, digits and _, not beginning "
+                              "with a digit, at most %2)")
+                   .arg(alias)
+                   .arg(kLongestAlias));
     engine::Alias* a = s.use(table, alias, db);
     if (!a) absorb(QStringLiteral("open ") + table, s.lastError());
     if (a) read_.append({imageName.toUpper(), alias, saldo, italon_->codePage()});

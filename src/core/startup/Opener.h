@@ -93,7 +93,9 @@ private:
                 const QString& alias, bool saldo, int codePage);
     static bool readStamp(const QString& path, QDate* date, QString* time);
     static bool writeStamp(const QString& path, const QDate& date, const QString& time);
-    engine::Schema imageSchema() const;
+    // The columns the open image makes; the rows left out, and names against the image rules,
+    // are added to `problems` with their reasons.
+    engine::Schema imageSchema(QStringList* problems) const;
     void buildFontList();
     void createIdDbf();
     QString imageFolder(const QString& db) const;

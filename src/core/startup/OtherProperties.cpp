@@ -6,6 +6,7 @@
 #include "core/Ids.h"
 #include "core/Lookups.h"
 #include "core/UserInterface.h"
+#include "core/records/Import020700.h"
 #include "core/startup/ColumnCatalogue.h"
 #include "engine/Session.h"
 #include "engine/Sql.h"
@@ -304,7 +305,7 @@ bool upgradeOlderSettings(Session& s, Alias* my, Alias* komiss, const QString& p
             const bool older = storedRows(s, komiss, &counted) > 0 ||
                                (employment && storedRows(s, employment, &counted) == 0);
             if (!counted) return false;
-            if (older && employment && s.alias(QStringLiteral("Person")) && !Import020700()) return false;
+            if (older && employment && s.alias(QStringLiteral("Person")) && !records::Import020700()) return false;
         }
         if (due && !stampVersion(s, komiss, version)) return false;
         if (!tx.commit()) return false;
@@ -525,50 +526,6 @@ void readOfficeChoice()
 bool createCardFolder()
 {
     return makeFolder(kCardFolder);
-}
-
-bool Import020700()
-{
-    Session& s = session();
-    Alias* employment = s.alias(QStringLiteral("Employment"));
-    Alias* person = s.alias(QStringLiteral("Person"));
-    if (!employment || !person) {
-        s.setError(QStringLiteral("Таблица %1 не открыта")
-                       .arg(employment ? QStringLiteral("Person") : QStringLiteral("Employment")));
-        return false;
-    }
-    const QString refusal = writeRefusal();
-    if (!refusal.isEmpty()) {
-        ui().notice(refusal);
-        return false;
-    }
-    if (!employment->has(QStringLiteral("IdPerson")) || !person->has(QStringLiteral("Id"))) {
-        s.setError(QStringLiteral("Нет поля IdPerson или Id"));
-        return false;
-    }
-    QStringList to{quoteId(QStringLiteral("IdPerson"))}, from{QStringLiteral("coalesce(\"Id\", 0)")};
-    for (const QString& name :
-         {QStringLiteral("IdHB_Work"), QStringLiteral("Dolvn"), QStringLiteral("IdHB_School")}) {
-        const Field* target = employment->schema().find(name);
-        if (!target || !person->has(name)) continue;
-        to << quoteId(target->name);
-        if (engine::isTextType(target->type))
-            from << QStringLiteral("substr(rtrim(coalesce(%1, '')), 1, %2)")
-                        .arg(quoteId(name))
-                        .arg(target->width);
-        else
-            from << QStringLiteral("coalesce(%1, 0)").arg(quoteId(name));
-    }
-    Transaction tx(s);
-    if (!tx.isOpen()) return false;
-    if (!s.execute(
-            QStringLiteral("UPDATE %1 SET _deleted = 1 WHERE _deleted = 0").arg(storage(employment))) ||
-        !s.execute(QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4 WHERE _deleted = 0 ORDER BY rowid")
-                       .arg(storage(employment), to.join(QStringLiteral(", ")),
-                            from.join(QStringLiteral(", ")), storage(person))) ||
-        !s.execute(QStringLiteral("UPDATE %1 SET \"Id\" = rowid").arg(storage(employment))))
-        return false;
-    return tx.commit();
 }
 
 bool upgradeData()

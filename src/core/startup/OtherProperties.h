@@ -60,13 +60,6 @@ QString dataVersion();
 // The data root: `pcPath`, or the current folder while it is not set; with a trailing "/".
 QString dataRoot();
 
-// The data step of version 02.07.00: rebuilds the employment history from the person records.
-// Every row of `Employment` is marked deleted, one row is added per person not marked deleted
-// (its `Id`, `IdHB_Work`, `Dolvn`, `IdHB_School`), and every row's `Id` becomes its row number;
-// in one transaction. False, with nothing changed, when a table is not open, the change is
-// refused on this workstation (with its notice) or the commit fails.
-bool Import020700();
-
 // A register's field list with the field names of the older version renamed (PROTOKOLNAME to
 // HB_PROTOKOLNAME, WORKSCHOOL to WORK, PROTOKOLST to HB_STATYA, RESHENIE to HB_RESHENIE, OPLATA to
 // HB_OPLATA, PROTOKOLFROM to HB_FROM, MAKEFOR to HB_MAKEFOR): whole comma-separated entries,

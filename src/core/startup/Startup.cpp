@@ -7,6 +7,7 @@
 #include "core/startup/Opener.h"
 #include "core/startup/OtherProperties.h"
 #include "core/startup/Shell.h"
+#include "core/startup/StopPoint.h"
 #include "engine/Session.h"
 #include "engine/dbf/Dbf.h"
 
@@ -16,6 +17,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace core {
 
@@ -183,17 +189,87 @@ QString deliveredDataFolder()
     return QString();
 }
 
-bool seedDataRoot(const QString& root)
+namespace {
+
+// Holds the data root's seeding lock (a POSIX lock on a file of its own, let go by the system
+// when the holder ends in any way) while one start gives the folder its images.
+class SeedLock {
+public:
+    explicit SeedLock(const QString& root)
+    {
+        QDir().mkpath(root + QStringLiteral("TEMP"));
+        const QByteArray path = QFile::encodeName(root + QStringLiteral("TEMP/seed.lock"));
+        fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ < 0) return;
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        // Another start seeding is waited for; one that hangs is given up after two minutes.
+        for (int waited = 0; waited < 120000; waited += 20) {
+            if (::fcntl(fd_, F_SETLK, &lock) == 0) return;
+            if (errno != EACCES && errno != EAGAIN && errno != EINTR) return;
+            ::usleep(20000);
+        }
+    }
+    ~SeedLock()
+    {
+        if (fd_ >= 0) ::close(fd_); // closing the file lets the lock go
+    }
+    SeedLock(const SeedLock&) = delete;
+    SeedLock& operator=(const SeedLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+const QString kStagingPrefix = QStringLiteral(".seeding-");
+
+// Copies a delivered folder to its place through a folder beside it that is renamed into place
+// once complete, so no start ever sees it half-copied. A folder that is there already gets the
+// files it lacks, each copied whole before it takes its name.
+bool placeTree(const QString& from, const QString& to, const char* stopAt = nullptr)
 {
-    if (QFileInfo(resolveCase(withSlash(root) + QStringLiteral("IMAGE"))).isDir()) return false;
+    if (QFileInfo(to).isDir()) return copyTree(from, to);
+    const QFileInfo target(to);
+    QTemporaryDir staging(target.absolutePath() + QLatin1Char('/') + kStagingPrefix + target.fileName() +
+                          QStringLiteral("-XXXXXX"));
+    if (!staging.isValid()) return false;
+    const QString staged = staging.filePath(target.fileName());
+    if (!copyTree(from, staged)) return false;
+    if (stopAt) stopPoint(stopAt);
+    const QByteArray src = QFile::encodeName(staged), dst = QFile::encodeName(to);
+    const bool placed = ::rename(src.constData(), dst.constData()) == 0;
+    return placed || QFileInfo(to).isDir();
+}
+
+// Folders left by a start that was killed while it seeded.
+void removeStaleStaging(const QString& root)
+{
+    for (const QFileInfo& fi : QDir(root).entryInfoList({kStagingPrefix + QLatin1Char('*')},
+                                                        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(fi.absoluteFilePath()).removeRecursively();
+}
+
+} // namespace
+
+bool seedDataRoot(const QString& rootFolder)
+{
+    const QString root = withSlash(rootFolder);
+    if (QFileInfo(resolveCase(root + QStringLiteral("IMAGE"))).isDir()) return false;
     const QString data = deliveredDataFolder();
     if (data.isEmpty()) return false;
-    bool ok = copyTree(data + QStringLiteral("/images"), withSlash(root) + QStringLiteral("IMAGE"));
+    // One start seeds; another that comes meanwhile waits and then finds the images in place.
+    SeedLock lock(root);
+    if (QFileInfo(resolveCase(root + QStringLiteral("IMAGE"))).isDir()) return false;
+    removeStaleStaging(root);
+    bool ok = true;
     QString templates = data + QStringLiteral("/templates");
 #ifdef QUORVEL_SOURCE_TEMPLATES_DIR
     if (!QFileInfo(templates).isDir()) templates = QStringLiteral(QUORVEL_SOURCE_TEMPLATES_DIR);
 #endif
-    if (QFileInfo(templates).isDir()) ok = copyTree(templates, withSlash(root) + QStringLiteral("Шаблоны")) && ok;
+    // The templates first: the images' folder in place is the sign that seeding is done.
+    if (QFileInfo(templates).isDir()) ok = placeTree(templates, resolveCase(root + QStringLiteral("Шаблоны"))) && ok;
+    ok = placeTree(data + QStringLiteral("/images"), root + QStringLiteral("IMAGE"), "seeding") && ok;
     return ok;
 }
 

@@ -47,6 +47,34 @@ QVariant toVariant(const engine::Value& v)
     return {};
 }
 
+engine::Value fromVariant(const QVariant& v)
+{
+    using engine::Value;
+    if (!v.isValid() || v.isNull()) return {};
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return Value::integer(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Value::number(v.toDouble());
+    case QMetaType::QDate:
+        return Value::date(v.toDate());
+    case QMetaType::QDateTime:
+        return Value::dateTime(v.toDateTime());
+    case QMetaType::Bool:
+        return Value::logical(v.toBool());
+    default:
+        return Value::text(v.toString());
+    }
+}
+
 Binding Binding::parse(const QString& source, QWidget* control)
 {
     Binding b;

@@ -82,6 +82,9 @@ class BoundControl
 
 // A value as a QVariant of its kind (null as an invalid QVariant).
 QVariant toVariant(const engine::Value& v);
+// A QVariant as the engine's value: whole numbers, numbers, dates, date-times and logicals as
+// themselves, anything else as its text (an invalid or null QVariant as null).
+engine::Value fromVariant(const QVariant& v);
 
 // Hands the edit of the focused control inside `window` to its source.
 bool commitFocusedEdit(QWidget* window);

@@ -45,57 +45,6 @@ QString rtrimmed(const QString& s)
     return s.left(n);
 }
 
-QVariant variantOf(const Value& v)
-{
-    using K = Value::Kind;
-    switch (v.kind()) {
-    case K::Null:
-        return {};
-    case K::Text:
-        return v.toString();
-    case K::Number:
-        return v.toDouble();
-    case K::Integer:
-        return QVariant::fromValue<qlonglong>(v.toInt());
-    case K::Date:
-        return v.toDate();
-    case K::DateTime:
-        return v.toDateTime();
-    case K::Logical:
-        return v.toBool();
-    case K::Binary:
-        return v.toBinary();
-    }
-    return {};
-}
-
-Value valueOf(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull()) return {};
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return Value::integer(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return Value::number(v.toDouble());
-    case QMetaType::QDate:
-        return Value::date(v.toDate());
-    case QMetaType::QDateTime:
-        return Value::dateTime(v.toDateTime());
-    case QMetaType::Bool:
-        return Value::logical(v.toBool());
-    default:
-        return Value::text(v.toString());
-    }
-}
-
 Value emptyOfKind(const Value& v)
 {
     using K = Value::Kind;
@@ -247,7 +196,7 @@ Value Target::read() const
     if (field_) return Binding::parse(fieldIn_, control_).read();
     QObject* o = propertyHolder();
     if (!o || property_.isEmpty()) return {};
-    return valueOf(o->property(property_.constData()));
+    return fromVariant(o->property(property_.constData()));
 }
 
 bool Target::write(const Value& v, QString* error) const
@@ -259,7 +208,7 @@ bool Target::write(const Value& v, QString* error) const
     }
     QObject* o = propertyHolder();
     if (!o || property_.isEmpty()) return false;
-    o->setProperty(property_.constData(), variantOf(v));
+    o->setProperty(property_.constData(), toVariant(v));
     return true;
 }
 
@@ -698,7 +647,7 @@ bool select::takeRecord(qint64 recNo, const QVariant& value)
         }
     }
     // A picker that knows no row: its value is taken as typed.
-    txtShow->setText(valueOf(value).toDisplay());
+    txtShow->setText(fromVariant(value).toDisplay());
     return true;
 }
 
@@ -710,7 +659,7 @@ void select::Pick()
     compareText_ = txtShow->text();
     chosen_.reset();
     picked_ = false;
-    const QVariant key = variantOf(OldValue);
+    const QVariant key = toVariant(OldValue);
     core::Globals& g = core::globals();
 
     if (server()) {

@@ -1,7 +1,15 @@
 // Registers the program's forms by the names the rest of the program opens them by.
 #include "ui/controls/month.h"
+#include "ui/forms/FilterViewLocal.h"
+#include "ui/forms/HandBook.h"
+#include "ui/forms/HandBookTree.h"
+#include "ui/forms/ImportKLADR.h"
+#include "ui/forms/ListEdit.h"
 #include "ui/forms/PersonPassword.h"
 #include "ui/forms/selectform.h"
+#include "ui/records/ChildrenForms.h"
+#include "ui/records/History.h"
+#include "ui/records/ProtokolList.h"
 #include "ui/shell/Windows.h"
 
 namespace ui {
@@ -25,6 +33,14 @@ void registerToolkitForms()
     registerArchiveForms();
     installMonthPicker();
     registerLoginForms();
+    registerKladrForms();
+    registerRecordForms();
+    registerFilterForms();
+    registerTreeForms();
+    registerHandbookForms();
+    registerHistoryForms();
+    registerProtokolForms();
+    registerChildrenForms();
 }
 
 } // namespace ui

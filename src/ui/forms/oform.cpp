@@ -216,7 +216,8 @@ engine::Alias* oform::sizeRow(bool add)
     if (!a) return nullptr;
     a->seek(engine::Value::text(sizeKey(objectName())), QStringLiteral("ind"));
     if (a->found()) return a;
-    if (!add) return nullptr;
+    // A workstation that may not change data adds no window memory (and says nothing about it).
+    if (!add || !core::writeRefusal().isEmpty()) return nullptr;
     if (core::NewRecord(kSizeForm) == 0) return nullptr;
     a->setFields({{QStringLiteral("NameUser"), engine::Value::text(core::globals().pcNameUser.trimmed())},
                   {QStringLiteral("NameForm"), engine::Value::text(objectName().trimmed())}});
@@ -258,6 +259,9 @@ void oform::loadSize()
 
 void oform::saveSize()
 {
+    // A workstation that may not change data keeps its windows where they were, without a word:
+    // the window memory is no change the user asked for.
+    if (!core::writeRefusal().isEmpty()) return;
     engine::Alias* a = sizeRow(true);
     if (!a) return;
     QWidget* f = frame();

@@ -12,6 +12,7 @@
 #include "ui/forms/oform.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
@@ -224,11 +225,19 @@ bool ogrid::ListColumns(const QString& ltcNameField, const QString& ltcCaption, 
         for (const LayoutRow& r : layoutRows(code, false)) largest = qMax(largest, r.order);
         order = largest + 1;
     }
+    // A column offered for the first time is at least as wide as its caption in the bold header
+    // font, so no header starts cut off; the user's later widths are kept as they are.
+    int width = ltnWidth;
+    if (width > 0) {
+        QFont bold = horizontalHeader()->font();
+        bold.setBold(true);
+        width = qMax(width, QFontMetrics(bold).horizontalAdvance(ltcCaption.trimmed()) + 16);
+    }
     addRow(kShowColumn, {{QStringLiteral("CodeGrid"), engine::Value::text(code)},
                          {QStringLiteral("NameField"), engine::Value::text(field)},
                          {QStringLiteral("Caption"), engine::Value::text(ltcCaption.trimmed())},
                          {QStringLiteral("Show"), engine::Value::logical(ltlShow)},
-                         {QStringLiteral("Width"), engine::Value::number(ltnWidth)},
+                         {QStringLiteral("Width"), engine::Value::number(width)},
                          {QStringLiteral("Alignment"), engine::Value::number(ltnAlignment)},
                          {QStringLiteral("User"), engine::Value::text(user())},
                          {QStringLiteral("Order"), engine::Value::number(order)}});

@@ -235,3 +235,82 @@ TEST_F(CaseData, ThePersonListsByKind)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CaseData, BirthDatesInEitherFormAndThePersonsCopies)
+{
+    struct Case
+    {
+        Value stored;
+        QString shown;
+    } cases[] = {
+        {Value::date(QDate(2009, 7, 3)), "03.07.2009"},
+        {Value::text("03072009"), "03.07.2009"},
+        {Value::text(" 03072009 "), "03.07.2009"},
+        {Value::text(""), ""},
+        {Value::text("3.7.2009"), ""},
+        {Value::text("31022009"), ""}, // no such day
+        {Value::date(QDate()), ""},
+        {Value(), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(core::birthDayText(c.stored), c.shown) << c.stored.toString().toStdString();
+
+    add("Person", {{"Id", Value::integer(7)}, {"Children", Value::number(2)}, {"FIO", Value::text("Без адреса")},
+                   {"Adress", Value::text("старый")}, {"IdHB_Work", Value::integer(3)}, {"Dolvn", Value::text("старая")}});
+    address(1, 7, d(2020, 1, 1), "Город", "Улица", "1", "2");
+    address(2, 7, d(2021, 1, 1), "Новый", "", "", "", true); // deleted: not the current address
+    add("Employment", {{"Id", Value::integer(1)}, {"IdPerson", Value::integer(7)}, {"Date", Value::date(d(2020, 1, 1))},
+                       {"IdHB_School", Value::integer(4)}, {"Dolvn", Value::text("ученик")}});
+    Alias* p = alias("Person");
+    ASSERT_TRUE(p->seek(Value::integer(7), "Id"));
+    ASSERT_TRUE(core::writePersonCopies(*p));
+    // Pending on the editor's row until it is stored.
+    EXPECT_TRUE(p->hasPendingChange());
+    EXPECT_EQ(p->field("Adress").toString(), "Город Улица д.1 кв.2");
+    EXPECT_EQ(p->field("IdHB_School").toInt(), 4);
+    EXPECT_EQ(p->field("IdHB_Work").toInt(), 0);
+    EXPECT_EQ(p->field("Dolvn").toString(), "ученик");
+    p->revert();
+    // No address row at all: the copy is empty, never the display text.
+    add("Person", {{"Id", Value::integer(8)}, {"Children", Value::number(3)}, {"Adress", Value::text("x")}});
+    EXPECT_EQ(core::personCopies(8).adress, "");
+    EXPECT_EQ(core::GetAdress(8), core::kNoAddress);
+}
+
+} // namespace
+
+namespace {
+
+// A database whose image keeps the birth date as eight digits.
+TEST_F(CaseData, EightDigitBirthDatesAreShownWithPoints)
+{
+    engine::Session& s = core::session();
+    engine::Schema schema = alias("Person")->schema();
+    const int at = schema.indexOf("BirthDay");
+    schema.at(at) = engine::Field::make("BirthDay", engine::FieldType::Character, 8);
+    engine::Container* c = alias("Person")->container();
+    ASSERT_TRUE(c->createTable("PersonText", schema));
+    ASSERT_TRUE(s.close("Person"));
+    ASSERT_NE(s.use("PersonText", "Person", c->schemaName()), nullptr) << s.lastError().toStdString();
+    add("ListUser", {{"Id", Value::integer(1)}, {"Name", Value::text("Иванов")}, {"ShowYear", Value::logical(true)}});
+    const QDate born = QDate::currentDate().addYears(-14).addDays(-1);
+    add("Person", {{"Id", Value::integer(1)}, {"Children", Value::number(1)}, {"FIO", Value::text("А")},
+                   {"BirthDay", Value::text(born.toString("ddMMyyyy"))}});
+    add("Person", {{"Id", Value::integer(2)}, {"Children", Value::number(1)}, {"FIO", Value::text("Б")}});
+    add("Protokol", {{"Id", Value::integer(1)}, {"IdPerson", Value::integer(1)}});
+    ASSERT_TRUE(core::SelectChildren("VW_Children")) << s.lastError().toStdString();
+    auto r = rows("VW_Children");
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[0]["CBIRTHDAY"], born.toString("dd.MM.yyyy"));
+    EXPECT_EQ(r[0]["YEAR"], "14");
+    EXPECT_EQ(r[1]["CBIRTHDAY"], "");
+    EXPECT_EQ(r[1]["YEAR"], "0");
+    ASSERT_TRUE(core::SelectProtokol("VW_Protokol")) << s.lastError().toStdString();
+    r = rows("VW_Protokol");
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r[0]["BIRTHDAY"], born.toString("dd.MM.yyyy"));
+    EXPECT_EQ(r[0]["YEAR"], "14");
+}
+
+} // namespace

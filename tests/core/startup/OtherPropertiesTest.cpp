@@ -167,12 +167,13 @@ TEST_F(PostOpen, AnOlderDatabaseIsBroughtUpStepByStep)
 
     ASSERT_TRUE(core::OtherProperties()) << core::session().lastError().toStdString();
     EXPECT_EQ(fake.notices, QStringList({kNotice0207, kNotice0208, kNotice0211}));
-    // The employment history is rebuilt from the persons not marked deleted, keyed by row number.
+    // The employment history keeps its rows; every person gets an undated row of his current
+    // study and work place beside them, under new keys.
     const QString history =
         "SELECT group_concat(_deleted || ':' || Id || ':' || IdPerson || ':' || IdHB_Work || ':' || "
         "IdHB_School || ':' || Dolvn, ';') FROM (SELECT * FROM " +
         storage("Employment") + " ORDER BY rowid)";
-    EXPECT_EQ(scalar(history).toString(), "1:1:5:0:0:Прежняя;0:2:5:7:0:Слесарь;0:3:6:0:3:");
+    EXPECT_EQ(scalar(history).toString(), "0:40:5:0:0:Прежняя;0:41:5:7:0:Слесарь;0:42:6:0:3:;0:43:9:0:0:");
     EXPECT_EQ(scalar("SELECT trim(Ver_Program) FROM " + storage("MyKomiss")).toString(), "02.08.00");
     EXPECT_EQ(stored("My"), 1);
     EXPECT_EQ(scalar("SELECT trim(Name) FROM " + storage("My")).toString(), "КДН района");
@@ -181,7 +182,7 @@ TEST_F(PostOpen, AnOlderDatabaseIsBroughtUpStepByStep)
     start();
     ASSERT_TRUE(core::OtherProperties());
     EXPECT_TRUE(fake.notices.isEmpty());
-    EXPECT_EQ(stored("Employment"), 3);
+    EXPECT_EQ(stored("Employment"), 4);
 }
 
 TEST_F(PostOpen, TheStepTo021100KeepsUsersLayoutsAndTemplatesTheyChanged)
