@@ -4,6 +4,7 @@
 #include "UiTestSupport.h"
 
 #include "core/startup/Opener.h"
+#include "core/startup/OtherProperties.h"
 #include "ui/forms/HandBook.h"
 #include "ui/grid/ogrid.h"
 #include "ui/shell/MainMenu.h"
@@ -64,7 +65,10 @@ class HandBookMenuTest : public ::testing::Test
         core::installCommitHook(core::session());
         core::globals().pcNameUser = core::globals().pcNetName = QStringLiteral("tester");
         core::globals().pcUserAdmin = QStringLiteral("+");
+        // The step after the log-in: the column catalogue, the filter cursor, the version steps.
+        ASSERT_TRUE(core::OtherProperties()) << core::session().lastError().toStdString();
         ui.messages.clear();
+        ui.notices.clear();
 
         window = std::make_unique<QMainWindow>();
         window->setObjectName(QStringLiteral("Screen"));
@@ -173,6 +177,41 @@ TEST_F(HandBookMenuTest, EveryHandbookBarOpensItsTable)
                            "HB_BirthPlace", "HB_Statya", "HB_ProtokolName", "HB_From", "HB_Komiss",
                            "HB_Reshenie", "HB_MakeFor", "HB_Oplata", "HB_Rekvizit", "ListUser"}));
     EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("; ").toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The record lists of the main road open from the "Документы" pad over the delivered tables, each
+// inside the main window, and a second choice of an open list is refused by its guard.
+TEST_F(HandBookMenuTest, TheDocumentsPadOpensTheMinorsAndTheMaterialsLists)
+{
+    QMenu* pad = window->menuBar()->findChild<QMenu*>(QStringLiteral("ДОКУМЕНТЫ"));
+    ASSERT_NE(pad, nullptr);
+    const struct
+    {
+        const char* prompt;
+        const char* window;
+        const char* caption;
+    } lists[] = {
+        {"Несовершеннолетние", "ofrmViewerListChildren", "Список несовершеннолетних"},
+        {"Входящий материал", "ofrmViewerListProtokol", "Входящий материал"},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.prompt);
+        ASSERT_TRUE(choose(pad, QString::fromUtf8(l.prompt)));
+        QWidget* w = ui::findWindow(QString::fromUtf8(l.window));
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->windowTitle().startsWith(QString::fromUtf8(l.caption))) << w->windowTitle().toStdString();
+        EXPECT_NE(qobject_cast<QMdiSubWindow*>(w->parentWidget()), nullptr);
+        uitest::screenshot(window.get(), QStringLiteral("menu-") + QString::fromUtf8(l.window));
+        EXPECT_FALSE(choose(pad, QString::fromUtf8(l.prompt))); // its guard: the list is open
+        ui::closeForm(w);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui::findWindow(QString::fromUtf8(l.window)), nullptr);
+    }
+    EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join(" | ").toStdString();
 }
 
 } // namespace

@@ -151,12 +151,19 @@ void oform::Show()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     QMdiArea* area = nullptr;
-    if (QWidget* m = mainWindow(); m && !isModal()) area = m->findChild<QMdiArea*>();
-    if (area && !parentWidget()) {
+    QWidget* m = mainWindow();
+    if (m && !isModal()) area = m->findChild<QMdiArea*>();
+    // A window made with the main window as its parent goes inside it too.
+    if (area && (!parentWidget() || parentWidget() == m)) {
+        // A window given a size when it was made keeps it inside the main window (the subwindow
+        // would otherwise take the size the layout asks for at least); the window memory may
+        // change it once the opening steps run.
+        const QSize designed = testAttribute(Qt::WA_Resized) ? size() : QSize();
         QMdiSubWindow* sub = area->addSubWindow(this);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowTitle(windowTitle());
         connect(this, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+        if (designed.isValid()) sub->resize(designed + (sub->sizeHint() - sizeHint()).expandedTo(QSize(0, 0)));
         sub->show();
     }
     show();
