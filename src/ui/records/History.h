@@ -112,15 +112,15 @@ class HistoryList : public oform
     virtual bool fillCursor(const QString& cursor) = 0;
     // Declares the grid's columns over the cursor.
     virtual void defineColumns(const QString& cursor) = 0;
-    // After a row was added, edited or deleted; the default does nothing.
-    virtual void afterChange() {}
+    // After a row was added, edited or deleted: the person's copies are rebuilt from the history.
+    void afterChange() { rebuildPersonCopies(person_); }
     // The row that the buttons row may extend (the address list adds its copy button).
     QHBoxLayout* buttonRow() const { return buttons_; }
 
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    // When the window has closed, by any way.
-    virtual void afterClose() {}
+    // When the window has closed, by any way: the person's copies are rebuilt once more.
+    void afterClose() { rebuildPersonCopies(person_); }
 
     QString table_;
     QString editor_;

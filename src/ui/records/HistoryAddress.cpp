@@ -194,16 +194,6 @@ qint64 ListAdress::CopyPrevious()
     return id;
 }
 
-void ListAdress::afterChange()
-{
-    rebuildPersonCopies(person_);
-}
-
-void ListAdress::afterClose()
-{
-    rebuildPersonCopies(person_);
-}
-
 // --- ListAdressEdit ------------------------------------------------------------------------------
 
 ListAdressEdit::ListAdressEdit(QWidget* parent) : oform(kName, parent)

@@ -63,8 +63,6 @@ class ListAdress : public HistoryList
     bool fillCursor(const QString& cursor) override;
     void defineColumns(const QString& cursor) override;
     // A row deleted or copied, or the editor closed: the person's address text follows.
-    void afterChange() override;
-    void afterClose() override;
 };
 
 class ListAdressEdit : public oform

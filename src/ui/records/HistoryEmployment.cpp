@@ -102,16 +102,6 @@ void ListEmp::defineColumns(const QString& cursor)
     grdList->addColumn(p + QStringLiteral("Dolvn"), QStringLiteral("должность"), 180);
 }
 
-void ListEmp::afterChange()
-{
-    rebuildPersonCopies(person_);
-}
-
-void ListEmp::afterClose()
-{
-    rebuildPersonCopies(person_);
-}
-
 // --- ListEmpEdit ---------------------------------------------------------------------------------
 
 ListEmpEdit::ListEmpEdit(QWidget* parent) : oform(kName, parent)

@@ -24,9 +24,6 @@ class ListEmp : public HistoryList
   protected:
     bool fillCursor(const QString& cursor) override;
     void defineColumns(const QString& cursor) override;
-    // A row deleted or edited, and the window closed by any way: the person's copies follow.
-    void afterChange() override;
-    void afterClose() override;
 };
 
 class ListEmpEdit : public oform

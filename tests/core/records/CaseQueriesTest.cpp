@@ -1,6 +1,6 @@
 // The record lists' queries and the address and employment on a date, over a data folder built
 // from the delivered table images.
-#include "../startup/OpenerFixture.h"
+#include "../startup/DeliveredFolder.h"
 
 #include "core/records/CaseQueries.h"
 #include "core/startup/Startup.h"
@@ -13,34 +13,9 @@ using engine::Value;
 
 namespace {
 
-class CaseData : public OpenerTest
+class CaseData : public DeliveredFolderTest
 {
   protected:
-    void SetUp() override
-    {
-        OpenerTest::SetUp();
-        QDir(root + "IMAGE").removeRecursively();
-        ASSERT_TRUE(core::seedDataRoot(root));
-        run();
-        ASSERT_NE(core::session().alias("Person"), nullptr);
-        core::globals().pcNameUser = "Иванов";
-    }
-    Alias* alias(const QString& name)
-    {
-        Alias* a = core::session().alias(name);
-        EXPECT_NE(a, nullptr) << name.toStdString();
-        return a;
-    }
-    void add(const QString& table, const QVector<QPair<QString, Value>>& values, bool deleted = false)
-    {
-        Alias* a = alias(table);
-        ASSERT_TRUE(a->append(values)) << a->lastError().toStdString();
-        ASSERT_NE(a->commit(true), engine::CommitResult::Failed) << a->lastError().toStdString();
-        if (deleted) {
-            ASSERT_TRUE(a->deleteRow());
-            ASSERT_NE(a->commit(true), engine::CommitResult::Failed);
-        }
-    }
     void address(qint64 id, qint64 person, const QDate& date, const QString& town, const QString& street = "",
                  const QString& house = "", const QString& flat = "", bool deleted = false)
     {

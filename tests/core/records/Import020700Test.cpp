@@ -1,7 +1,7 @@
 // The 02.07.00 data step over a data folder built from the delivered table images: one undated
 // employment row per person beside the history already there, and the version step that runs it
 // only for data of an older version.
-#include "../startup/OpenerFixture.h"
+#include "../startup/DeliveredFolder.h"
 
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -26,35 +26,9 @@ using engine::Value;
 
 namespace {
 
-class Import020700Test : public OpenerTest
+class Import020700Test : public DeliveredFolderTest
 {
   protected:
-    void SetUp() override
-    {
-        OpenerTest::SetUp();
-        QDir(root + "IMAGE").removeRecursively();
-        ASSERT_TRUE(core::seedDataRoot(root));
-        run();
-        ASSERT_NE(core::session().alias("Person"), nullptr);
-        core::globals().pcNameUser = "Иванов";
-        fake.notices.clear();
-    }
-    Alias* alias(const QString& name)
-    {
-        Alias* a = core::session().alias(name);
-        EXPECT_NE(a, nullptr) << name.toStdString();
-        return a;
-    }
-    void add(const QString& table, const QVector<QPair<QString, Value>>& values, bool deleted = false)
-    {
-        Alias* a = alias(table);
-        ASSERT_TRUE(a->append(values)) << a->lastError().toStdString();
-        ASSERT_NE(a->commit(true), engine::CommitResult::Failed) << a->lastError().toStdString();
-        if (deleted) {
-            ASSERT_TRUE(a->deleteRow());
-            ASSERT_NE(a->commit(true), engine::CommitResult::Failed);
-        }
-    }
     void person(qint64 id, const QString& fio, qint64 school, qint64 work, const QString& dolvn,
                 bool deleted = false)
     {
@@ -66,11 +40,6 @@ class Import020700Test : public OpenerTest
              {"IdHB_Work", Value::integer(work)},
              {"Dolvn", Value::text(dolvn)}},
             deleted);
-    }
-    QString storage(const QString& table)
-    {
-        Alias* a = alias(table);
-        return a ? a->container()->storageName(a->tableName()) : QString();
     }
     Value scalar(const QString& sql)
     {

@@ -1,6 +1,6 @@
 // The KLADR import into the town and street handbooks, over a data folder built from the
 // delivered images and a small classifier written in either code page.
-#include "../startup/OpenerFixture.h"
+#include "../startup/DeliveredFolder.h"
 
 #include "core/records/Kladr.h"
 #include "core/startup/Startup.h"
@@ -23,15 +23,12 @@ struct Row
     const char* index;
 };
 
-class Kladr : public OpenerTest
+class Kladr : public DeliveredFolderTest
 {
   protected:
     void SetUp() override
     {
-        OpenerTest::SetUp();
-        QDir(root + "IMAGE").removeRecursively();
-        ASSERT_TRUE(core::seedDataRoot(root));
-        run();
+        DeliveredFolderTest::SetUp();
         ASSERT_NE(core::session().alias("HB_Street"), nullptr);
         folder = root + "KLADR/";
         QDir().mkpath(folder);

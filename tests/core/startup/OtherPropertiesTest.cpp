@@ -1,7 +1,7 @@
 // The post-open step on a data folder built from the delivered table images: the column-filter
 // cursor, the grid design of the user, the office choice, and the version steps, each once per
 // database, keeping what users changed.
-#include "OpenerFixture.h"
+#include "DeliveredFolder.h"
 
 #include "core/startup/OtherProperties.h"
 #include "core/startup/Startup.h"
@@ -19,46 +19,9 @@ const QString kNotice0207 = "Идет обновление до версии 02.
 const QString kNotice0208 = "Идет обновление до версии 02.08.00";
 const QString kNotice0211 = "Идет обновление до версии 02.11.00";
 
-class PostOpen : public OpenerTest
+class PostOpen : public DeliveredFolderTest
 {
   protected:
-    void SetUp() override
-    {
-        OpenerTest::SetUp();
-        QDir(root + "IMAGE").removeRecursively();
-        ASSERT_TRUE(core::seedDataRoot(root));
-        start();
-    }
-    // A start up to the post-open step: the opener opens every table afresh, the user logs in.
-    void start()
-    {
-        run();
-        ASSERT_NE(core::session().alias("My"), nullptr);
-        core::globals().pcNameUser = "Иванов";
-        fake.notices.clear();
-    }
-    Alias* alias(const QString& name)
-    {
-        Alias* a = core::session().alias(name);
-        EXPECT_NE(a, nullptr) << name.toStdString();
-        return a;
-    }
-    // Adds a committed row; `deleted` marks it deleted.
-    void add(const QString& table, const QVector<QPair<QString, Value>>& values, bool deleted = false)
-    {
-        Alias* a = alias(table);
-        ASSERT_TRUE(a->append(values)) << a->lastError().toStdString();
-        ASSERT_NE(a->commit(true), engine::CommitResult::Failed) << a->lastError().toStdString();
-        if (deleted) {
-            ASSERT_TRUE(a->deleteRow());
-            ASSERT_NE(a->commit(true), engine::CommitResult::Failed);
-        }
-    }
-    QString storage(const QString& table)
-    {
-        Alias* a = alias(table);
-        return a ? a->container()->storageName(a->tableName()) : QString();
-    }
     Value scalar(const QString& sql, const QVector<Value>& params = {})
     {
         bool ok = false;
