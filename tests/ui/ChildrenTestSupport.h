@@ -144,21 +144,8 @@ inline void whenActive(std::function<void(QWidget*)> step)
     });
 }
 
-// Runs `step` once the next pop-up menu is open.
-inline void whenPopup(std::function<void(QMenu*)> step, int tries = 200)
-{
-    QTimer::singleShot(10, [step, tries] {
-        if (auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget())) step(m);
-        else if (tries > 0) whenPopup(step, tries - 1);
-    });
-}
-
-inline QStringList barTexts(QMenu* m)
-{
-    QStringList out;
-    for (QAction* a : m->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    return out;
-}
+using uitest::barTexts;
+using uitest::whenPopup;
 
 // Chooses the bar of an open menu with this text by the keyboard; an empty text dismisses it.
 inline void chooseBar(QMenu* m, const QString& text)

@@ -132,16 +132,8 @@ class ProtokolTest : public openertest::OpenerTest
     uitest::RecordingUi ui;
 };
 
-// Runs `step` once the next pop-up menu is open.
-inline void whenPopup(std::function<void(QMenu*)> step, int tries = 200)
-{
-    QTimer::singleShot(10, [step, tries] {
-        if (auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-            step(m);
-        else if (tries > 0)
-            whenPopup(step, tries - 1);
-    });
-}
+using uitest::barTexts;
+using uitest::whenPopup;
 
 // Chooses the bar of an open menu with this text by the keyboard, as a user does.
 inline void chooseBar(QMenu* m, const QString& text)
@@ -154,14 +146,6 @@ inline void chooseBar(QMenu* m, const QString& text)
         }
     ADD_FAILURE() << "no bar " << text.toStdString();
     m->close();
-}
-
-inline QStringList barTexts(QMenu* m)
-{
-    QStringList out;
-    for (QAction* a : m->actions())
-        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    return out;
 }
 
 } // namespace protokoltest

@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -236,6 +238,26 @@ inline void whenModal(std::function<void(QWidget*)> step, int tries = 200)
             whenModal(step, tries - 1);
         }
     });
+}
+
+// Runs `step` once the next pop-up menu is open.
+inline void whenPopup(std::function<void(QMenu*)> step, int tries = 200)
+{
+    QTimer::singleShot(10, [step, tries] {
+        if (auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            step(m);
+        else if (tries > 0)
+            whenPopup(step, tries - 1);
+    });
+}
+
+// The bars of a menu as their texts, "-" for a separator.
+inline QStringList barTexts(QMenu* m)
+{
+    QStringList out;
+    for (QAction* a : m->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
 }
 
 } // namespace uitest

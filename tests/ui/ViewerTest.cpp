@@ -35,16 +35,7 @@ using uitest::screenshot;
 const QString kCode = QStringLiteral("Тестовый список");
 const QString kCursor = QStringLiteral("VW_People");
 
-// Runs `step` once a pop-up menu is open.
-void whenPopup(std::function<void(QMenu*)> step, int tries = 200)
-{
-    QTimer::singleShot(10, [step, tries] {
-        if (auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-            step(m);
-        else if (tries > 0)
-            whenPopup(step, tries - 1);
-    });
-}
+using uitest::whenPopup;
 
 // The texts of a menu's bars, separators as "-".
 QStringList barsOf(QMenu* m)
