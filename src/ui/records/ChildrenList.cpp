@@ -261,12 +261,6 @@ bool VW_Children::SelectSQL(const QString& cursorName, const QString& extra, con
         updateCaption();
     }
     QString condition = extra;
-    // The one-row refresh goes to its row by rowid: with the list's order by name the planner
-    // would otherwise walk the index of kind and name through every minor.
-    engine::Alias* person = core::session().alias(QStringLiteral("Person"));
-    if (person && extra.compare(QStringLiteral(" And p.Id = ?"), Qt::CaseInsensitive) == 0)
-        condition = QStringLiteral(" And p.rowid = (SELECT q.rowid FROM %1 q WHERE q.\"Id\" = ? LIMIT 1)")
-                        .arg(person->container()->storageName(person->tableName()));
     QVector<engine::Value> values = params;
     condition += panelCondition(&values);
     return core::SelectChildren(cursorName, condition, values);
