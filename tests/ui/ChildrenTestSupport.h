@@ -2,7 +2,7 @@
 // A data folder built from the delivered table images, as the program opens it, with the minors'
 // windows registered, a logged-in user with a row of his own in ListUser, and helpers to add
 // persons, materials, links and handbook rows and to read what is stored.
-#include "../core/startup/OpenerFixture.h"
+#include "../core/startup/DeliveredFolder.h"
 #include "UiTestSupport.h"
 
 #include "core/Ids.h"
@@ -21,17 +21,13 @@ namespace childrentest {
 
 using engine::Value;
 
-class ChildrenTest : public openertest::OpenerTest
+class ChildrenTest : public openertest::DeliveredFolderTest
 {
   protected:
     void SetUp() override
     {
         uitest::app();
-        OpenerTest::SetUp();
-        QDir(root + "IMAGE").removeRecursively();
-        ASSERT_TRUE(core::seedDataRoot(root));
-        run();
-        ASSERT_NE(core::session().alias("Person"), nullptr);
+        DeliveredFolderTest::SetUp();
         core::setUserInterface(&ui);
         core::globals().pcNameUser = QStringLiteral("Тест");
         core::globals().pcNetName = QStringLiteral("Тест");
@@ -56,17 +52,6 @@ class ChildrenTest : public openertest::OpenerTest
 
     static engine::Alias* alias(const QString& name) { return core::session().alias(name); }
 
-    void add(const QString& table, const QVector<QPair<QString, Value>>& values, bool deleted = false)
-    {
-        engine::Alias* a = alias(table);
-        ASSERT_NE(a, nullptr) << table.toStdString();
-        ASSERT_TRUE(a->append(values)) << a->lastError().toStdString();
-        ASSERT_NE(a->commit(true), engine::CommitResult::Failed) << a->lastError().toStdString();
-        if (deleted) {
-            ASSERT_TRUE(a->deleteRow());
-            ASSERT_NE(a->commit(true), engine::CommitResult::Failed);
-        }
-    }
     void person(qint64 id, int kind, const QString& fio, const QVector<QPair<QString, Value>>& more = {})
     {
         QVector<QPair<QString, Value>> v{{"Id", Value::integer(id)}, {"Children", Value::number(kind)}, {"FIO", Value::text(fio)}};

@@ -598,12 +598,15 @@ TEST(MainToolbarStartup, EmptyFolderStartShowsTheMenuAndTheToolbar)
         ASSERT_NE(handbooks, nullptr);
         emit handbooks->aboutToShow();
         for (QAction* a : handbooks->actions())
-            if (!a->isSeparator()) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+            if (!a->isSeparator()) {
+                EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+            }
         window.setWindowState(Qt::WindowNoState);
         window.resize(1400, 600);
         QMenuBar* mb = window.menuBar();
         QTest::mouseClick(mb, Qt::LeftButton, {}, mb->actionGeometry(handbooks->menuAction()).center());
-        QTest::qWaitFor([handbooks] { return handbooks->isVisible(); }, 2000);
+        // The picture is taken whether the pop-up came up in time or not.
+        static_cast<void>(QTest::qWaitFor([handbooks] { return handbooks->isVisible(); }, 2000));
         screenshotWithPopup(&window, handbooks, "startup-menu-toolbar");
         handbooks->hide();
         QTimer::singleShot(0, &window, [&] { window.close(); });

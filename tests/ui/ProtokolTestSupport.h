@@ -2,7 +2,7 @@
 // A data folder built from the delivered table images, as the program opens it, with the
 // incoming-material windows registered, a logged-in user with a row of his own in ListUser and
 // helpers to add persons, materials and links.
-#include "../core/startup/OpenerFixture.h"
+#include "../core/startup/DeliveredFolder.h"
 #include "UiTestSupport.h"
 
 #include "core/Ids.h"
@@ -19,16 +19,13 @@ namespace protokoltest {
 
 using engine::Value;
 
-class ProtokolTest : public openertest::OpenerTest
+class ProtokolTest : public openertest::DeliveredFolderTest
 {
   protected:
     void SetUp() override
     {
         uitest::app();
-        OpenerTest::SetUp();
-        QDir(root + "IMAGE").removeRecursively();
-        ASSERT_TRUE(core::seedDataRoot(root));
-        run();
+        DeliveredFolderTest::SetUp();
         ASSERT_NE(core::session().alias("Protokol"), nullptr);
         core::setUserInterface(&ui);
         core::globals().pcNameUser = QStringLiteral("Тест");
@@ -60,17 +57,6 @@ class ProtokolTest : public openertest::OpenerTest
 
     static engine::Alias* alias(const QString& name) { return core::session().alias(name); }
 
-    void add(const QString& table, const QVector<QPair<QString, Value>>& values, bool deleted = false)
-    {
-        engine::Alias* a = alias(table);
-        ASSERT_NE(a, nullptr) << table.toStdString();
-        ASSERT_TRUE(a->append(values)) << a->lastError().toStdString();
-        ASSERT_NE(a->commit(true), engine::CommitResult::Failed) << a->lastError().toStdString();
-        if (deleted) {
-            ASSERT_TRUE(a->deleteRow());
-            ASSERT_NE(a->commit(true), engine::CommitResult::Failed);
-        }
-    }
     void person(qint64 id, int kind, const QString& fio, const QString& sex = "М",
                 const QDate& birth = QDate(), const QString& phone = QString())
     {

@@ -151,16 +151,7 @@ void FilterConditionEditor::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (centred_) return;
     centred_ = true;
-    QRect area;
-    if (QWidget* m = mainWindow(); m && m->isVisible())
-        area = m->frameGeometry();
-    else if (QScreen* s = screen())
-        area = s->availableGeometry();
-    if (area.isValid()) {
-        QRect r = frameGeometry();
-        r.moveCenter(area.center());
-        move(r.topLeft());
-    }
+    centreOnMainWindow(this);
     if (QWidget* w = firstFocus()) w->setFocus(Qt::OtherFocusReason);
 }
 

@@ -264,16 +264,7 @@ void FilterView_Local::showEvent(QShowEvent* e)
     oformseditrecord::showEvent(e);
     if (centred_) return;
     centred_ = true;
-    QRect area;
-    if (QWidget* m = mainWindow(); m && m->isVisible())
-        area = m->frameGeometry();
-    else if (QScreen* s = screen())
-        area = s->availableGeometry();
-    if (area.isValid()) {
-        QRect r = frameGeometry();
-        r.moveCenter(area.center());
-        move(r.topLeft());
-    }
+    centreOnMainWindow(this);
     grid_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QUrl>
 #include <QWidget>
 
@@ -144,6 +145,19 @@ void refreshToolbar()
 void setMainWindow(QWidget* w) { registry().main = w; }
 
 QWidget* mainWindow() { return registry().main; }
+
+void centreOnMainWindow(QWidget* w)
+{
+    QRect area;
+    if (QWidget* m = mainWindow(); m && m->isVisible())
+        area = m->frameGeometry();
+    else if (QScreen* s = w->screen())
+        area = s->availableGeometry();
+    if (!area.isValid()) return;
+    QRect r = w->frameGeometry();
+    r.moveCenter(area.center());
+    w->move(r.topLeft());
+}
 
 void setHelpOpener(std::function<void(const QString&, const QString&)> open)
 {

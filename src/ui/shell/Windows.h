@@ -68,6 +68,8 @@ void refreshToolbar();
 // The main window: the frame in which windows are placed and whose size bounds them.
 void setMainWindow(QWidget* w);
 QWidget* mainWindow();
+// Moves a top-level window to the centre of the main window when it is shown, else of its screen.
+void centreOnMainWindow(QWidget* w);
 
 // Opens the program's help file at a topic number or a topic name; nothing happens when the
 // program has no help file. The viewer is the desktop's.

@@ -38,6 +38,7 @@ class DeliveredFolderTest : public OpenerTest
     void add(const QString& table, const QVector<QPair<QString, engine::Value>>& values, bool deleted = false)
     {
         engine::Alias* a = alias(table);
+        ASSERT_NE(a, nullptr) << table.toStdString();
         ASSERT_TRUE(a->append(values)) << a->lastError().toStdString();
         ASSERT_NE(a->commit(true), engine::CommitResult::Failed) << a->lastError().toStdString();
         if (deleted) {
