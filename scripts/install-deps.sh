@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-qpa-plugins libqt6sql6-sqlite
   libsqlite3-dev sqlite3 libzip-dev libsodium-dev unixodbc-dev
+  qt6-multimedia-dev mariadb-server mariadb-client odbc-mariadb
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   python3 python3-dbf poppler-utils zip
   libreoffice-writer libreoffice-calc libreoffice-dev
