@@ -12,6 +12,12 @@ public:
     virtual ~UserInterface() = default;
     // A message box with one OK button.
     virtual void message(const QString& text, const QString& title, Icon icon) = 0;
+    // The same message, closing by itself after `closeAfterMs` when nobody answers it first.
+    virtual void timedMessage(const QString& text, const QString& title, Icon icon, int closeAfterMs)
+    {
+        (void)closeAfterMs;
+        message(text, title, icon);
+    }
     // A Yes/No question; true for Yes. defaultNo makes No the default button.
     virtual bool question(const QString& text, const QString& title, Icon icon, bool defaultNo = false) = 0;
     // A transient note that does not wait for an answer ("Изменения отменены").

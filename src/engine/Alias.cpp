@@ -714,8 +714,65 @@ bool Alias::setField(const QString& name, const Value& v)
 
 bool Alias::setFields(const QVector<QPair<QString, Value>>& values)
 {
-    for (const auto& [n, v] : values)
-        if (!setField(n, v)) return false;
+    if (buffering_ != Buffering::None || (pending_ && pending_->isNew)) {
+        for (const auto& [n, v] : values)
+            if (!setField(n, v)) return false;
+        return true;
+    }
+    // Unbuffered: the values that differ from the row's go in one statement.
+    if (!ensureFresh()) return false;
+    if (!current_) {
+        error_ = kNoRow;
+        return false;
+    }
+    QVector<int> columns;
+    QVector<Value> changed;
+    for (const auto& [n, v] : values) {
+        int i = schema_.indexOf(n);
+        if (i < 0) {
+            reloadSchema();
+            i = schema_.indexOf(n);
+        }
+        if (i < 0) {
+            error_ = QStringLiteral("Поле %1 не найдено").arg(n);
+            return false;
+        }
+        Value c;
+        if (!schema_.at(i).coerce(v, &c, &error_)) return false;
+        const int at = int(columns.indexOf(i));
+        if (at >= 0) {
+            changed[at] = c;
+        } else if (!(current_->values.at(i) == c)) {
+            columns << i;
+            changed << c;
+        }
+    }
+    if (columns.isEmpty()) return true;
+    if (columns.size() == 1) return writeImmediate(columns.first(), changed.first());
+    QStringList sets;
+    bool touchesKey = false;
+    for (int i : std::as_const(columns)) {
+        sets << quoteId(schema_.at(i).name) + QStringLiteral(" = ?");
+        touchesKey = touchesKey || keyTouches(schema_.at(i).name);
+    }
+    sqlite3_stmt* st = s_->cached(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                      .arg(container_->storageName(table_), sets.join(QStringLiteral(", "))));
+    if (!st) {
+        error_ = s_->lastError();
+        return false;
+    }
+    ResetOnExit guard{st};
+    for (int k = 0; k < changed.size(); ++k) sql::bindValue(st, k + 1, changed.at(k));
+    sqlite3_bind_int64(st, int(changed.size()) + 1, current_->recno);
+    if (sqlite3_step(st) != SQLITE_DONE) {
+        error_ = sql::lastError(s_->db());
+        return false;
+    }
+    const bool keepAhead = aheadSerial_ == s_->serial() && !touchesKey;
+    s_->bump();
+    for (int k = 0; k < columns.size(); ++k) current_->values[columns.at(k)] = changed.at(k);
+    currentSerial_ = s_->serial();
+    if (keepAhead) aheadSerial_ = s_->serial();
     return true;
 }
 

@@ -515,10 +515,29 @@ Alias* Session::query(const QString& sqlText, const QString& name, const QVector
         error_ = QStringLiteral("cursor without a name");
         return nullptr;
     }
+    // The same query into the same cursor again (a list's one-row refresh): what the first run
+    // found about its result is reused and the statements stay prepared.
+    QString shapeKey = n.toUpper();
+    for (const Field& h : hints.fields())
+        shapeKey += QStringLiteral("|%1:%2:%3:%4").arg(h.name.toUpper()).arg(QChar(letterOf(h.type))).arg(h.width).arg(h.decimals);
+    shapeKey += QLatin1Char('\n') + sqlText;
+    {
+        const auto known = shapes_.constFind(shapeKey);
+        if (known != shapes_.constEnd() && !known->mentions) {
+            Alias* old = alias(n);
+            if (old && old->isCursor() && old->schema().size() == known->schema.size()) {
+                bool failed = false;
+                const QueryShape shape = *known;
+                if (refill(old, n, sqlText, shape, params, &failed)) return openCursor(n);
+                if (failed) return nullptr;
+                // Refilled rows the cursor cannot hold, or the tables changed: the long way below.
+            }
+        }
+    }
     // A query that reads the cursor it replaces is first filled under another name.
+    bool mentions = false;
     if (alias(n)) {
         static const QRegularExpression word(QStringLiteral("[A-Za-z0-9_]+"));
-        bool mentions = false;
         for (auto it = word.globalMatch(sqlText); it.hasNext() && !mentions;)
             mentions = it.next().captured(0).compare(n, Qt::CaseInsensitive) == 0;
         if (mentions) {
@@ -527,6 +546,7 @@ Alias* Session::query(const QString& sqlText, const QString& name, const QVector
             Alias* result = query(QStringLiteral("SELECT * FROM %1").arg(quoteId(staging)), n);
             close(staging);
             if (result) select(result->name());
+            shapes_.insert(shapeKey, QueryShape{true, Schema(), {}});
             return result;
         }
     }
@@ -558,13 +578,15 @@ Alias* Session::query(const QString& sqlText, const QString& name, const QVector
             schema.append(f);
         }
     }
+    if (shapes_.size() > 256) shapes_.clear();
+    shapes_.insert(shapeKey, QueryShape{false, schema, typed});
     QStringList cols;
     for (const Field& f : schema.fields()) cols << quoteId(f.name);
     // A cursor of this name with the same columns and no tags is refilled in place: a one-row
     // refresh after each edit then costs one delete and one insert, not a new table, a catalogue
     // write and the loss of every prepared statement.
     Alias* old = alias(n);
-    if (old && old->isCursor() && main_->tags(n).isEmpty() &&
+    if (old && old->isCursor() && !main_->hasTags(n) &&
         (typed.contains(false) ? old->schema().size() == schema.size() : sameColumns(old->schema(), schema))) {
         const Schema had = old->schema();
         if (old->hasPendingChange()) {
@@ -625,6 +647,92 @@ Alias* Session::query(const QString& sqlText, const QString& name, const QVector
         main_->invalidate();
     }
     return openCursor(n);
+}
+
+// Refills the cursor `n` in place with the query whose result `shape` describes, through
+// statements kept prepared. False when the cursor's columns are not those of the shape (nothing
+// changed then), or when the new rows need other columns or the tables changed under the query
+// (the cursor is dropped, to be made anew); `failed` when the query failed (the error kept).
+bool Session::refill(Alias* old, const QString& n, const QString& sqlText, const QueryShape& shape,
+                     const QVector<Value>& params, bool* failed)
+{
+    *failed = false;
+    const Schema had = old->schema();
+    for (int i = 0; i < had.size(); ++i) {
+        const Field& x = had.at(i);
+        const Field& y = shape.schema.at(i);
+        if (x.name.compare(y.name, Qt::CaseInsensitive) != 0) return false;
+        if (shape.typed.at(i) && (x.type != y.type || x.width != y.width || x.decimals != y.decimals)) return false;
+    }
+    if (main_->hasTags(n)) return false;
+    // Computed columns must take the new values as they are: what a fresh cursor would give them.
+    QStringList fits;
+    for (int i = 0; i < had.size(); ++i) {
+        if (shape.typed.at(i)) continue;
+        const Field& x = had.at(i);
+        const QString c = quoteId(x.name);
+        switch (x.type) {
+        case FieldType::Integer: fits << QStringLiteral("(%1 IS NULL OR typeof(%1) = 'integer')").arg(c); break;
+        case FieldType::Double: fits << QStringLiteral("(%1 IS NULL OR typeof(%1) = 'real')").arg(c); break;
+        case FieldType::Blob: fits << QStringLiteral("(%1 IS NULL OR typeof(%1) = 'blob')").arg(c); break;
+        case FieldType::Memo: fits << QStringLiteral("(%1 IS NULL OR typeof(%1) = 'text')").arg(c); break;
+        case FieldType::Character:
+            fits << QStringLiteral("(%1 IS NULL OR (typeof(%1) = 'text' AND length(%1) <= %2))").arg(c).arg(x.width);
+            break;
+        default: return false;
+        }
+    }
+    if (old->hasPendingChange()) {
+        runCommitHook(*old);
+        if (old->hasPendingChange()) old->revert();
+    }
+    QStringList cols;
+    for (const Field& f : shape.schema.fields()) cols << quoteId(f.name);
+    const QString table = main_->storageName(n);
+    // The three statements are held together: the cache must not be emptied between them.
+    if (statements_.size() > 250) clearStatements();
+    sqlite3_stmt* ins = cached(QStringLiteral("INSERT INTO %1(%2) %3").arg(table, cols.join(QStringLiteral(", ")), sqlText));
+    sqlite3_stmt* del = cached(QStringLiteral("DELETE FROM %1").arg(table));
+    sqlite3_stmt* check =
+        fits.isEmpty() ? nullptr
+                       : cached(QStringLiteral("SELECT count(*) FROM %1 WHERE NOT (%2)").arg(table, fits.join(QStringLiteral(" AND "))));
+    if (!ins || !del || (!fits.isEmpty() && !check)) return false;
+    forget(old);
+    aliases_.erase(key(n));
+    const auto drop = [&] {
+        clearStatements();
+        main_->dropTable(n);
+    };
+    int rc = sqlite3_step(del);
+    sqlite3_reset(del);
+    if (rc != SQLITE_DONE) {
+        error_ = sql::lastError(db_);
+        drop();
+        *failed = true;
+        return false;
+    }
+    for (int i = 0; i < params.size(); ++i) sql::bindValue(ins, i + 1, params.at(i));
+    rc = sqlite3_step(ins);
+    const bool reprepared = sqlite3_stmt_status(ins, SQLITE_STMTSTATUS_REPREPARE, 1) > 0;
+    sqlite3_reset(ins);
+    sqlite3_clear_bindings(ins);
+    if (rc != SQLITE_DONE) {
+        error_ = sql::lastError(db_);
+        drop();
+        // A query that no longer fits its first shape is tried the long way, which reports it.
+        *failed = !reprepared;
+        return false;
+    }
+    bool fit = !reprepared;
+    if (fit && check) {
+        fit = sqlite3_step(check) == SQLITE_ROW && sqlite3_column_int64(check, 0) == 0;
+        sqlite3_reset(check);
+    }
+    if (!fit) {
+        drop();
+        return false;
+    }
+    return true;
 }
 
 bool Session::execute(const QString& sqlText, const QVector<Value>& params)
@@ -733,6 +841,7 @@ void Session::clearStatements()
 {
     for (sqlite3_stmt* st : std::as_const(statements_)) sqlite3_finalize(st);
     statements_.clear();
+    shapes_.clear();
 }
 
 } // namespace engine

@@ -125,6 +125,17 @@ private:
     std::map<QString, std::unique_ptr<Alias>> aliases_;        // by upper-cased alias
     Alias* selected_ = nullptr;
     QHash<QString, sqlite3_stmt*> statements_;
+    // What a query into a cursor found out about its result (columns, their origin, whether it
+    // reads its own cursor), by cursor and query text, so that refilling the cursor with the same
+    // query skips preparing it again. Dropped with the prepared statements.
+    struct QueryShape {
+        bool mentions = false;
+        Schema schema;
+        QVector<bool> typed;
+    };
+    QHash<QString, QueryShape> shapes_;
+    bool refill(Alias* old, const QString& n, const QString& sqlText, const QueryShape& shape,
+                const QVector<Value>& params, bool* failed);
     int txLevel_ = 0;
     bool showDeleted_ = true;
     CommitHook hook_;

@@ -4,6 +4,8 @@
 
 #include "engine/Alias.h"
 
+#include <sqlite3.h>
+
 using namespace enginetest;
 using engine::Value;
 
@@ -74,6 +76,42 @@ TEST_F(CursorRefill, AFailingQueryLeavesNoHalfFilledCursor)
     ASSERT_NE(session.query("SELECT Id, Name FROM People", "C"), nullptr);
     EXPECT_EQ(session.query("SELECT Id, Name FROM People WHERE Id = abs(-9223372036854775807 - 1)", "C"), nullptr);
     EXPECT_EQ(session.alias("C"), nullptr);
+}
+
+// The same query run again and again reuses what its first run found out about its result; the
+// rows must still come out as a fresh cursor's when a computed value changes its type or width, and
+// when the table it reads changes under it.
+TEST_F(CursorRefill, ARepeatedQueryFollowsItsComputedValuesAndItsTable)
+{
+    people({"Ан", "Борис", "Вера Длинная-Фамилия"});
+    const QString q = "SELECT Id, upper(Name) AS Big, CASE WHEN Id = 2 THEN 'два' ELSE Id * 10 END AS Mixed "
+                      "FROM People WHERE Id = ?";
+    const struct
+    {
+        qint64 id;
+        QString row;
+    } steps[] = {{1, "1|АН|10"}, {3, "3|ВЕРА ДЛИННАЯ-ФАМИЛИЯ|30"}, {2, "2|БОРИС|два"}, {1, "1|АН|10"}, {3, "3|ВЕРА ДЛИННАЯ-ФАМИЛИЯ|30"}};
+    for (const auto& st : steps) {
+        ASSERT_NE(session.query(q, "R", {Value::integer(st.id)}), nullptr) << session.lastError().toStdString();
+        EXPECT_EQ(rows("R"), QStringList{st.row}) << st.id;
+    }
+    // A column added to the table shows in the next run of a query over all its columns.
+    ASSERT_TRUE(session.execute("CREATE TEMP TABLE Plain(Id INTEGER, Name TEXT)"));
+    ASSERT_TRUE(session.execute("INSERT INTO Plain VALUES (1, 'один'), (2, 'два')"));
+    const QString all = "SELECT * FROM Plain WHERE Id = ?";
+    ASSERT_NE(session.query(all, "R", {Value::integer(2)}), nullptr) << session.lastError().toStdString();
+    ASSERT_NE(session.query(all, "R", {Value::integer(1)}), nullptr);
+    EXPECT_EQ(rows("R"), QStringList{"1|один"});
+    ASSERT_TRUE(session.execute("ALTER TABLE Plain ADD COLUMN Extra TEXT DEFAULT 'x'")) << session.lastError().toStdString();
+    engine::Alias* r = session.query(all, "R", {Value::integer(2)});
+    ASSERT_NE(r, nullptr) << session.lastError().toStdString();
+    EXPECT_EQ(rows("R"), QStringList{"2|два|x"});
+    // Also when the change comes past the session (another connection's upgrade, as SQLite sees it).
+    ASSERT_EQ(sqlite3_exec(session.db(), "ALTER TABLE Plain ADD COLUMN More INTEGER DEFAULT 7", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    r = session.query(all, "R", {Value::integer(1)});
+    ASSERT_NE(r, nullptr) << session.lastError().toStdString();
+    EXPECT_EQ(rows("R"), QStringList{"1|один|x|7"});
 }
 
 } // namespace

@@ -475,4 +475,37 @@ TEST_F(ChildrenListTest, TheMainRoadFromTheListToANewMaterialAndBackByCancel)
     EXPECT_EQ(count("Person", "\"Children\" = 1"), 2);
 }
 
+// A new minor given up after a material was saved for him: the material goes with him.
+TEST_F(ChildrenListTest, ANewMinorGivenUpTakesTheMaterialSavedForHimAlong)
+{
+    ui::registerProtokolForms();
+    handbook("HB_ProtokolName", 1, "Протокол об административном правонарушении");
+    person(1, 1, "Антонов Антон");
+    ui::VW_Children* w = open();
+    ASSERT_NE(w, nullptr);
+    const qint64 materials = count("Protokol");
+    qint64 made = 0;
+    whenActive([&](QWidget* m) {
+        auto* e = qobject_cast<ui::ListEditChildren*>(m);
+        ASSERT_NE(e, nullptr);
+        retype(e->txtFIO, "Новиков Нил");
+        whenActive([](QWidget* p) {
+            auto* kind = p->findChild<ui::select*>("selProtokolName");
+            ASSERT_NE(kind, nullptr);
+            kind->txtShow->setFocus(Qt::OtherFocusReason);
+            uitest::typeText(kind->txtShow, "Протокол об административном правонарушении");
+            QTest::mouseClick(p->findChild<QPushButton*>("cmdOk"), Qt::LeftButton);
+        });
+        QTest::mouseClick(e->findChild<QToolButton*>("cmdAddProtokol"), Qt::LeftButton);
+        made = e->currentMaterial();
+        ui.answers = {true};
+        QTest::mouseClick(e->OkCancel->cmdCancel(), Qt::LeftButton);
+    });
+    click(w->bar()->cmbAdd);
+    ASSERT_GT(made, 0);
+    EXPECT_EQ(count("Protokol"), materials);
+    EXPECT_EQ(count("Person", "\"Children\" = 1"), 1);
+    EXPECT_EQ(listed(), QStringList{"Антонов Антон"});
+}
+
 } // namespace

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <memory>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <gtest/gtest.h>
 
 namespace {
@@ -219,3 +221,26 @@ TEST_F(MainWindowLogIn, ThreeWrongPasswordsEndTheProgram)
     EXPECT_TRUE(core::session().aliases().isEmpty());
     EXPECT_EQ(ui::findWindow("ofrmPersonPassword"), nullptr);
 }
+
+namespace {
+
+// A timed message closes by itself when nobody answers it; a plain one waits for the user.
+TEST(MessageUiTest, ATimedMessageClosesByItself)
+{
+    app();
+    ui::MessageUi messages(nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    messages.timedMessage("Ошибка при наборе часа", "Внимание!", core::Icon::None, 200);
+    EXPECT_GE(clock.elapsed(), 150);
+    EXPECT_LT(clock.elapsed(), 5000);
+    // Answered first, it closes at once and the timer finds nothing to close.
+    QTimer::singleShot(20, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+    });
+    clock.restart();
+    messages.timedMessage("Ошибка при наборе минут", "Внимание!", core::Icon::None, 4000);
+    EXPECT_LT(clock.elapsed(), 3000);
+}
+
+} // namespace

@@ -340,6 +340,8 @@ bool viewer::SelectSQL(const QString& cursorName, const QString& extra, const QV
 
 void viewer::AfterAdd(const QString&, qint64) {}
 
+void viewer::AfterCancelAdd(qint64) {}
+
 void viewer::PrintMenuCreate(QMenu*) {}
 
 void viewer::Filter()
@@ -701,7 +703,9 @@ void viewer::AddRecord()
         Select(id, QStringLiteral("Refresh"));
         return;
     }
-    // Cancelled: the new record goes again, from the main table and from the list.
+    // Cancelled: the new record goes again, from the main table and from the list, and with it
+    // whatever its editor hung on it.
+    AfterCancelAdd(id);
     if (engine::Alias* m = s.alias(MainTable.trimmed()); m && moveMainTo(id)) {
         if (m->deleteRow()) UpdateRecord(m->name());
     }

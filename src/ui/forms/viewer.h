@@ -121,6 +121,9 @@ class viewer : public oform
     virtual bool SelectSQL(const QString& cursorName, const QString& extra, const QVector<engine::Value>& params);
     // Run after a new row was put into the list cursor, before its editor opens.
     virtual void AfterAdd(const QString& cursorName, qint64 id);
+    // Run when the editor of a record added in this list was cancelled, before the record goes
+    // again: a list whose editor adds rows hanging on the record gives them up here.
+    virtual void AfterCancelAdd(qint64 id);
     // The print menu's bars of a list window, numbered from 4 on.
     virtual void PrintMenuCreate(QMenu* menu);
 

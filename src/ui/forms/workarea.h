@@ -18,4 +18,8 @@ QString openWorkArea(const QString& table, QObject* owner, qint64 id = 0);
 // The work area's name for a table and an owner, whether open or not.
 QString workAreaName(const QString& table, const QObject* owner);
 
+// Marks deleted, each through the owner's work area and committed, the undeleted rows of `table`
+// whose `column` holds `id`: the rows that hang on a record being given up. The number marked.
+int markRowsOf(const QString& table, const QString& column, qint64 id, QObject* owner);
+
 } // namespace ui

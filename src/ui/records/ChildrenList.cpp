@@ -1,5 +1,7 @@
 #include "ui/records/ChildrenList.h"
 
+#include "ui/forms/workarea.h"
+
 #include "core/Data.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
@@ -287,6 +289,14 @@ void VW_Children::PrintMenuCreate(QMenu* menu)
     });
     // The card templates of the list's folder and its registers, numbered on after the inquiry.
     WordListMenu(menu, 4, QStringLiteral("prnPersonCard"));
+}
+
+void VW_Children::AfterCancelAdd(qint64 id)
+{
+    markRowsOf(QStringLiteral("Protokol"), QStringLiteral("IdPerson"), id, this);
+    markRowsOf(QStringLiteral("AdultChildren"), QStringLiteral("IdChildren"), id, this);
+    markRowsOf(QStringLiteral("Adress"), QStringLiteral("IdPerson"), id, this);
+    markRowsOf(QStringLiteral("Employment"), QStringLiteral("IdPerson"), id, this);
 }
 
 } // namespace ui

@@ -48,6 +48,9 @@ class VW_Children : public viewer
 
     bool SelectSQL(const QString& cursorName, const QString& extra, const QVector<engine::Value>& params) override;
     void PrintMenuCreate(QMenu* menu) override;
+    // A new minor given up takes with him the materials, parent links and history rows his editor
+    // added.
+    void AfterCancelAdd(qint64 id) override;
 
     // The panel's conditions on `p` (each starting with " And ") and their bound values; empty
     // when the panel is switched off or asks for nothing.

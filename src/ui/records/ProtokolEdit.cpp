@@ -508,11 +508,11 @@ bool ListEditProtokol::checkTime(const QString& text)
     const int minute = padded.mid(5, 2).trimmed().toInt();
     // A day has the hours 0 to 23 (midnight is 00); minutes go to 59.
     if (hour < 0 || hour > 23) {
-        core::ui().message(kHourError, kAttention, core::Icon::None);
+        core::ui().timedMessage(kHourError, kAttention, core::Icon::None, kTimeMessageMs);
         return false;
     }
     if (minute < 0 || minute > 59) {
-        core::ui().message(kMinuteError, kAttention, core::Icon::None);
+        core::ui().timedMessage(kMinuteError, kAttention, core::Icon::None, kTimeMessageMs);
         return false;
     }
     return true;

@@ -37,6 +37,8 @@ class ListEditProtokol : public oform
     static inline const QString kName = QStringLiteral("ofrmListEditProtokol");
     static inline const QString kCaption = QStringLiteral("Редактирование входящего материала");
     static inline const QString kPayerCursor = QStringLiteral("SelectAdult");
+    // The time messages close by themselves after ten seconds.
+    static constexpr int kTimeMessageMs = 10000;
     static inline const QString kHourError = QStringLiteral("Ошибка при наборе часа");
     static inline const QString kMinuteError = QStringLiteral("Ошибка при наборе минут");
     static inline const QString kAttention = QStringLiteral("Внимание!");

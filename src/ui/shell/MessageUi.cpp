@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 
 namespace ui {
@@ -39,6 +40,13 @@ public:
 void MessageUi::message(const QString& text, const QString& title, core::Icon icon)
 {
     QMessageBox box(iconOf(icon), title, text, QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+void MessageUi::timedMessage(const QString& text, const QString& title, core::Icon icon, int closeAfterMs)
+{
+    QMessageBox box(iconOf(icon), title, text, QMessageBox::Ok, parent_);
+    QTimer::singleShot(closeAfterMs, &box, [&box] { box.done(QMessageBox::Ok); });
     box.exec();
 }
 

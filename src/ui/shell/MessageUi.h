@@ -15,6 +15,7 @@ public:
     explicit MessageUi(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
     void message(const QString& text, const QString& title, core::Icon icon) override;
+    void timedMessage(const QString& text, const QString& title, core::Icon icon, int closeAfterMs) override;
     bool question(const QString& text, const QString& title, core::Icon icon, bool defaultNo) override;
     void notice(const QString& text) override;
     void beep() override;
