@@ -252,17 +252,18 @@ bool Container::rebuildView(const QString& table, const Schema& schema)
         if (f.name.compare(QStringLiteral("Id"), Qt::CaseInsensitive) == 0) hasId = true;
     }
     QString ddl = QStringLiteral("DROP VIEW IF EXISTS %1;").arg(q(t));
-    ddl += QStringLiteral("CREATE VIEW %1 AS SELECT %2 FROM %3 WHERE _deleted = 0 OR qv_showdel();")
-               .arg(q(t), cols.join(QStringLiteral(", ")), stored);
+    // The view's test is one that other SQLite programs can run: they see the rows not deleted.
+    const QString shown = QStringLiteral("(_deleted = 0 OR %1)").arg(QLatin1String(sql::kShowDeletedTest));
+    ddl += QStringLiteral("CREATE VIEW %1 AS SELECT %2 FROM %3 WHERE %4;").arg(q(t), cols.join(QStringLiteral(", ")), stored, shown);
     // Writes through the view reach the stored table; a delete only marks the row.
     ddl += QStringLiteral("CREATE TRIGGER %1 INSTEAD OF INSERT ON %2 BEGIN INSERT INTO %3(%4) VALUES(%5); END;")
                .arg(q(QStringLiteral("_tr_") + t + QStringLiteral("_ins")), quoteId(t), stored,
                     cols.join(QStringLiteral(", ")), newCols.join(QStringLiteral(", ")));
     if (hasId) {
         ddl += QStringLiteral("CREATE TRIGGER %1 INSTEAD OF UPDATE ON %2 BEGIN UPDATE %3 SET %4 WHERE \"Id\" IS "
-                              "OLD.\"Id\" AND (_deleted = 0 OR qv_showdel()); END;")
+                              "OLD.\"Id\" AND %5; END;")
                    .arg(q(QStringLiteral("_tr_") + t + QStringLiteral("_upd")), quoteId(t), stored,
-                        sets.join(QStringLiteral(", ")));
+                        sets.join(QStringLiteral(", ")), shown);
         ddl += QStringLiteral("CREATE TRIGGER %1 INSTEAD OF DELETE ON %2 BEGIN UPDATE %3 SET _deleted = 1 WHERE "
                               "\"Id\" IS OLD.\"Id\" AND _deleted = 0; END;")
                    .arg(q(QStringLiteral("_tr_") + t + QStringLiteral("_del")), quoteId(t), stored);
@@ -678,6 +679,25 @@ QStringList Container::pruneMissing()
     }
     if (!removed.isEmpty()) invalidate();
     return removed;
+}
+
+QStringList Container::oldViews() const
+{
+    QStringList out;
+    sql::Statement st(db_, QStringLiteral("SELECT name FROM %1 WHERE type = 'view' AND instr(sql, 'qv_showdel(') > 0")
+                               .arg(q(QStringLiteral("sqlite_master"))));
+    while (st.ok() && st.step() == SQLITE_ROW) out << st.columnText(0);
+    return out;
+}
+
+QStringList Container::rebuildOldViews()
+{
+    QStringList rebuilt;
+    for (const QString& v : oldViews()) {
+        if (!hasTable(v)) continue;
+        if (rebuildView(v, schema(v))) rebuilt << v;
+    }
+    return rebuilt;
 }
 
 bool Container::setPending(const QString& table, bool pending)

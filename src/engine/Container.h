@@ -80,6 +80,11 @@ public:
     bool compact(const QString& table);
     // Catalogue entries of tables whose stored table is gone are removed with their views.
     QStringList pruneMissing();
+    // Views of tables made by older versions, whose test of the deleted-rows setting only this
+    // program can run; and their rebuilding with the test other SQLite programs run too (under
+    // exclusive use: it changes the file's schema). The tables rebuilt.
+    QStringList oldViews() const;
+    QStringList rebuildOldViews();
 
     // The upgrade-pending flag of a table (an upgrade that could not get exclusive use).
     bool setPending(const QString& table, bool pending);

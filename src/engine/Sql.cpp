@@ -83,6 +83,26 @@ void fnShowDeleted(sqlite3_context* ctx, int, sqlite3_value**)
 
 const bool kShowDeletedDefault = true;
 
+// The table views ask for the deleted-rows setting through the built-in
+// sqlite_compileoption_used() with a name no build has: other SQLite programs answer 0 and show
+// the rows not marked deleted; here the name answers the session's setting and every other name
+// gets the library's own answer.
+void fnCompileOptionUsed(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const unsigned char* text = sqlite3_value_text(argv[0]);
+    if (!text) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const char* name = reinterpret_cast<const char*>(text);
+    if (qstrcmp(name, kShowDeletedOption) == 0) {
+        const auto* flag = static_cast<const bool*>(sqlite3_user_data(ctx));
+        sqlite3_result_int(ctx, flag && *flag ? 1 : 0);
+        return;
+    }
+    sqlite3_result_int(ctx, sqlite3_compileoption_used(name));
+}
+
 } // namespace
 
 void registerFunctions(sqlite3* db, const bool* showDeleted)
@@ -96,6 +116,9 @@ void registerFunctions(sqlite3* db, const bool* showDeleted)
     sqlite3_create_function(db, "empty", 1, det, nullptr, fnEmpty, nullptr, nullptr);
     sqlite3_create_function(db, "qv_showdel", 0, SQLITE_UTF8 | SQLITE_INNOCUOUS,
                             const_cast<bool*>(showDeleted ? showDeleted : &kShowDeletedDefault), fnShowDeleted,
+                            nullptr, nullptr);
+    sqlite3_create_function(db, "sqlite_compileoption_used", 1, SQLITE_UTF8 | SQLITE_INNOCUOUS,
+                            const_cast<bool*>(showDeleted ? showDeleted : &kShowDeletedDefault), fnCompileOptionUsed,
                             nullptr, nullptr);
 }
 

@@ -14,8 +14,13 @@ namespace engine::sql {
 // several workstations on one folder need, and the engine's SQL functions registered.
 sqlite3* openConnection(const QString& path, bool create, int busyTimeoutMs, QString* error);
 // Registers the engine's SQL functions on a connection: Unicode upper() and lower(), alltrim(),
-// dtoc(), dtos(), empty(), and qv_showdel() which the table views read.
+// dtoc(), dtos(), empty(), and the deleted-rows setting that the table views read:
+// sqlite_compileoption_used(kShowDeletedOption) (qv_showdel() for views of older files).
 void registerFunctions(sqlite3* db, const bool* showDeleted);
+// The option name whose test in a table view stands for the deleted-rows setting.
+inline constexpr const char kShowDeletedOption[] = "QV_SHOWDEL";
+// The view's test itself: true where deleted rows are to be seen.
+inline constexpr const char kShowDeletedTest[] = "sqlite_compileoption_used('QV_SHOWDEL')";
 
 // A prepared statement; finalized by its owner, reset when a Use goes out of scope.
 class Statement {

@@ -571,13 +571,17 @@ void opentable::CreateDataBase(const QString& db, bool upgradeIndex)
     // comparison builds its new tags before it drops the old ones, so an upgrade cut short or a
     // refused index command never leaves a table without them.
     Q_UNUSED(upgradeIndex);
+    // Views of an older version, which other SQLite programs cannot read, are made anew in the
+    // same exclusive use; a container busy elsewhere keeps them until a later start.
     bool prune = false;
     for (const QString& t : c->tables()) prune = prune || !c->hasTable(t);
-    if (!prune) return;
+    const bool oldViews = !c->oldViews().isEmpty();
+    if (!prune && !oldViews) return;
     QString err;
     if (auto ex = engine::ExclusiveUse::tryAcquire(path, 200, &err)) {
         engine::Container& x = ex->container();
-        x.pruneMissing();
+        if (prune) x.pruneMissing();
+        if (oldViews) x.rebuildOldViews();
         if (!ex->commit()) absorb(QStringLiteral("container ") + db, QStringLiteral("commit failed"));
         c->invalidate();
     } else {
