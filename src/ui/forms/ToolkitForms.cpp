@@ -7,6 +7,7 @@
 #include "ui/forms/ListEdit.h"
 #include "ui/forms/PersonPassword.h"
 #include "ui/forms/selectform.h"
+#include "ui/records/AdultForms.h"
 #include "ui/records/ChildrenForms.h"
 #include "ui/records/History.h"
 #include "ui/records/ProtokolList.h"
@@ -41,6 +42,7 @@ void registerToolkitForms()
     registerHistoryForms();
     registerProtokolForms();
     registerChildrenForms();
+    registerAdultForms();
 }
 
 } // namespace ui
