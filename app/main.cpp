@@ -3,6 +3,7 @@
 #include "core/startup/Startup.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/forms/SQLShowError.h"
+#include "ui/records/LegacyImport.h"
 #include "ui/shell/MessageUi.h"
 #include "ui/shell/Windows.h"
 
@@ -19,8 +20,18 @@ int main(int argc, char** argv)
     ui::installSqlErrorViewer();
     ui::setMainWindow(&window);
     ui::registerToolkitForms();
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // The options of the maintainers' one-off jobs are taken out; what is left names the folder.
+    const QStringList arguments = QCoreApplication::arguments();
+    const QStringList rest = ui::withoutLegacyImportOptions(arguments);
+    const QString folder = rest.size() > 1 ? rest.at(1) : QString();
     if (!core::EntryProgram(folder)) return 0;
+    // A legacy import given on the command line runs instead of the working session.
+    if (const int imported = ui::runLegacyImportOption(arguments); imported >= 0) {
+        core::ExitArm(false);
+        core::setShell(nullptr);
+        core::setUserInterface(nullptr);
+        return imported;
+    }
     window.show();
     const int rc = core::shutDown() ? 0 : app.exec();
     core::setShell(nullptr);

@@ -10,6 +10,7 @@
 #include "ui/records/AdultForms.h"
 #include "ui/records/ChildrenForms.h"
 #include "ui/records/History.h"
+#include "ui/records/ListFile.h"
 #include "ui/records/ProtokolList.h"
 #include "ui/shell/Windows.h"
 
@@ -43,6 +44,7 @@ void registerToolkitForms()
     registerProtokolForms();
     registerChildrenForms();
     registerAdultForms();
+    registerFileForms();
 }
 
 } // namespace ui
