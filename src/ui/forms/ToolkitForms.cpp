@@ -9,6 +9,7 @@
 #include "ui/forms/selectform.h"
 #include "ui/records/AdultForms.h"
 #include "ui/records/ChildrenForms.h"
+#include "ui/records/GroupForms.h"
 #include "ui/records/History.h"
 #include "ui/records/ListFile.h"
 #include "ui/records/ProtokolList.h"
@@ -45,6 +46,7 @@ void registerToolkitForms()
     registerChildrenForms();
     registerAdultForms();
     registerFileForms();
+    registerGroupForms();
 }
 
 } // namespace ui
