@@ -1,5 +1,6 @@
 // Registers the program's forms by the names the rest of the program opens them by.
 #include "ui/controls/month.h"
+#include "ui/documents/Letters.h"
 #include "ui/forms/FilterViewLocal.h"
 #include "ui/forms/HandBook.h"
 #include "ui/forms/HandBookTree.h"
@@ -47,6 +48,7 @@ void registerToolkitForms()
     registerAdultForms();
     registerFileForms();
     registerGroupForms();
+    registerLetterForms();
 }
 
 } // namespace ui
