@@ -1,5 +1,6 @@
 // The program: the start-up chain over the main window, then the event loop.
 #include "core/UserInterface.h"
+#include "core/server/ServerLogon.h"
 #include "core/startup/Startup.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/forms/SQLShowError.h"
@@ -21,7 +22,8 @@ int main(int argc, char** argv)
     ui::setMainWindow(&window);
     ui::registerToolkitForms();
     // The options of the maintainers' one-off jobs are taken out; what is left names the folder.
-    const QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments = QCoreApplication::arguments();
+    core::takeServerOption(&arguments);
     const QStringList rest = ui::withoutLegacyImportOptions(arguments);
     const QString folder = rest.size() > 1 ? rest.at(1) : QString();
     if (!core::EntryProgram(folder)) return 0;

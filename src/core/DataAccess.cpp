@@ -66,12 +66,15 @@ QString conditionOf(const QString& filter)
     return c.trimmed();
 }
 
-// A column name as statement text: plain names as they are, any other name quoted.
-QString sqlName(const QString& name)
+// A column name as statement text: plain names as they are, any other name quoted (with
+// back-ticks on MySQL, where double quotes make a text).
+QString sqlName(const QString& name, ServerKind kind)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     const QByteArray u = name.toUtf8();
     if (plain.match(name).hasMatch() && !sqlite3_keyword_check(u.constData(), int(u.size()))) return name;
+    if (kind == ServerKind::MySQL)
+        return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
     return engine::quoteId(name);
 }
 
@@ -176,23 +179,24 @@ bool serverCursor(const ServerResult& r, const QString& name, const QString& sta
         SQLError(statement, s.lastError());
         return false;
     }
-    s.begin();
+    // The rows whole, in column order, in one transaction: no look-up by name per value.
+    QVector<QVector<Value>> rows;
+    rows.reserve(r.rows.size());
     for (const QVector<Value>& row : r.rows) {
-        QVector<QPair<QString, Value>> values;
+        QVector<Value> values(schema.size());
         for (int i = 0; i < r.columns.size(); ++i) {
-            const Value v = row.value(i);
-            values.append({schema.at(i).name, toDate.at(i) && !v.isNull() ? Value::date(v.toDate()) : v});
+            const Value& v = row.at(i);
+            values[i] = toDate.at(i) && !v.isNull() ? Value::date(v.toDate()) : v;
         }
-        if (!hasMark) values.append({kGridForeColor, Value::integer(kGridForeColorWhite)});
-        if (!c->append(values)) {
-            const QString error = c->lastError();
-            s.rollback();
-            s.close(name);
-            SQLError(statement, error);
-            return false;
-        }
+        if (!hasMark) values[r.columns.size()] = Value::integer(kGridForeColorWhite);
+        rows.append(std::move(values));
     }
-    s.commitTransaction();
+    if (!rows.isEmpty() && !c->appendRows(rows)) {
+        const QString error = c->lastError();
+        s.close(name);
+        SQLError(statement, error);
+        return false;
+    }
     c->setBuffering(engine::Buffering::OptimisticRow);
     c->goTop();
     return true;
@@ -229,7 +233,7 @@ struct Assignment
 
 Assignment assignment(const Field& f, const Value& raw, ServerKind kind, const Field* target)
 {
-    const QString name = sqlName(f.name);
+    const QString name = sqlName(f.name, kind);
     Assignment a{name + QStringLiteral(" = ?"), true, Value()};
     if (engine::isTextType(f.type)) {
         QString text = raw.isNull() ? QStringLiteral(" ") : f.padded(raw);
@@ -426,8 +430,7 @@ bool SQLUpdate(const QString& ltcTable, const QString& ltcTableUpdate)
     const QString target = ltcTableUpdate.trimmed().isEmpty() ? ltcTable : ltcTableUpdate;
 
     if (beginsWithWords(ltcTable, kUpdatePattern) && !s.alias(ltcTable.trimmed())) {
-        if (kind == ServerKind::Oracle) return serverExecute(ltcTable, {});
-        if (kind == ServerKind::MySQL) return false;
+        if (isServer(kind)) return serverExecute(ltcTable, {});
         const QString refusal = writeRefusal();
         if (!refusal.isEmpty()) return refuse(refusal, localName(target));
         return localWrite(ltcTable, {}, localName(target));
@@ -438,8 +441,6 @@ bool SQLUpdate(const QString& ltcTable, const QString& ltcTableUpdate)
         SQLError(QStringLiteral("Таблица ") + ltcTable + QStringLiteral(" не открыта"), QString());
         return false;
     }
-    if (kind == ServerKind::MySQL) return false;
-
     const Alias* targetAlias = kind == ServerKind::Local ? s.alias(localName(target)) : nullptr;
     QStringList sets;
     QVector<Value> params;
@@ -456,7 +457,7 @@ bool SQLUpdate(const QString& ltcTable, const QString& ltcTableUpdate)
                                   .arg(kind == ServerKind::Local ? localName(target) : ownerTable(target),
                                        sets.join(QStringLiteral(", ")));
     if (sets.isEmpty()) return true;
-    if (kind == ServerKind::Oracle) return serverExecute(statement, params);
+    if (isServer(kind)) return serverExecute(statement, params);
     const QString refusal = writeRefusal();
     if (!refusal.isEmpty()) return refuse(refusal, localName(target));
     return localWrite(statement, params, localName(target));
@@ -476,8 +477,7 @@ bool SQLDelete(const QString& ltcNameTable, const Value& ltnId, const QString& l
         statement += QStringLiteral("WHERE Id = ?");
         params << (ltnId.isNumber() ? Value::integer(ltnId.toInt()) : ltnId);
     }
-    if (kind == ServerKind::Oracle) return serverExecute(statement, params);
-    if (kind == ServerKind::MySQL) return false;
+    if (isServer(kind)) return serverExecute(statement, params);
     auto guard = session().guard();
     const QString refusal = writeRefusal();
     if (!refusal.isEmpty()) return refuse(refusal, localName(ltcNameTable));

@@ -200,14 +200,16 @@ TEST_F(Server, OracleDeletesByBoundKeyOrByCondition)
     EXPECT_EQ(server.calls.at(1).sql, "DELETE FROM KDN.HB_Town Where Name = 'x'");
 }
 
-TEST_F(Server, MySqlRunsNoUpdateOrDelete)
+// MySQL writes through the same statements as Oracle: nothing is silently left undone.
+TEST_F(Server, MySqlRunsUpdateAndDeleteOnTheServer)
 {
     core::globals().pcServer = "MYSQL";
-    ASSERT_NE(core::session().createCursor("Person", townSchema()), nullptr);
-    EXPECT_FALSE(core::SQLUpdate("Person"));
-    EXPECT_FALSE(core::SQLUpdate("UpDate Person Set Name = 'x'"));
-    EXPECT_FALSE(core::SQLDelete("Person", 1));
-    EXPECT_TRUE(server.calls.isEmpty());
+    EXPECT_TRUE(core::SQLUpdate("UpDate Person Set Name = 'x'"));
+    EXPECT_TRUE(core::SQLDelete("Person", 1));
+    ASSERT_EQ(server.calls.size(), 2);
+    EXPECT_EQ(server.calls.at(0).sql, "UpDate Person Set Name = 'x'");
+    EXPECT_TRUE(server.calls.at(1).sql.startsWith("Delete", Qt::CaseInsensitive)) << server.calls.at(1).sql.toStdString();
+    EXPECT_TRUE(server.calls.at(1).params == QVector<Value>{Value::integer(1)});
 }
 
 TEST_F(Server, GetFieldBindsItsValueOnTheServerToo)

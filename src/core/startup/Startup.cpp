@@ -1,5 +1,7 @@
 #include "core/startup/Startup.h"
 
+#include "core/server/ServerLogon.h"
+
 #include "core/Data.h"
 #include "core/Globals.h"
 #include "core/Lookups.h"
@@ -109,7 +111,7 @@ void setShell(Shell* s) { installedShell = s; }
 
 bool shutDown() { return finished; }
 
-bool serverConnect() { return false; }
+bool serverConnect() { return runServerStart(); }
 
 void Begin()
 {
@@ -284,8 +286,11 @@ bool EntryProgram(const QString& dataFolder)
     // 2.-4. Begin, the identity constants (declared with their values), End.
     Begin();
     End();
+    // A server named by the start option makes this a server start.
+    applyServerOption();
     // 6. The data: a first start on an empty folder gets the delivered images first.
-    if (g.pcServer.compare(QStringLiteral("Local"), Qt::CaseInsensitive) != 0) {
+    const bool serverStart = g.pcServer.compare(QStringLiteral("Local"), Qt::CaseInsensitive) != 0;
+    if (serverStart) {
         g.pcPath = withSlash(QDir::currentPath());
         if (!serverConnect() || g.pnConnect == -1) {
             ExitArm(false);
@@ -301,30 +306,33 @@ bool EntryProgram(const QString& dataFolder)
             opener.Activate();
         }
     }
-    // 7. The menu.
-    g.pcOwner.clear();
-    if (Shell* sh = shell()) sh->defineMenu();
-    // 8. The log-in. It never fails open: a delivered user list that did not open stops here.
-    engine::Alias* users = session().alias(QStringLiteral("ListUser"));
-    if (!users) {
-        const QString image = resolveCase(withSlash(g.pcPath) + QStringLiteral("IMAGE/") + g.pcBriefName +
-                                          QStringLiteral("/LISTUSER.dbf"));
-        if (QFileInfo::exists(image)) {
-            ui().message(QStringLiteral("Не удалось открыть список пользователей (ListUser). Работа программы "
-                                        "будет завершена.\nПодробности записаны в файл TEMP/opener.log."),
-                         QStringLiteral("Ошибка"), Icon::Stop);
-            ExitArm(false);
-            return false;
-        }
-    } else {
-        g.plPersonPassword = false;
-        seedUsersFromListPerson(users);
-        users->locate(QStringLiteral("_deleted = 0"));
-        const bool hasUsers = users->found();
-        g.plPersonPassword = shell() ? shell()->runLogin(hasUsers) : !hasUsers;
-        if (!g.plPersonPassword) {
-            ExitArm(false);
-            return false;
+    // 7.-8. The menu and the log-in; a server start has had both from the server.
+    if (!serverStart) {
+        // 7. The menu.
+        g.pcOwner.clear();
+        if (Shell* sh = shell()) sh->defineMenu();
+        // 8. The log-in. It never fails open: a delivered user list that did not open stops here.
+        engine::Alias* users = session().alias(QStringLiteral("ListUser"));
+        if (!users) {
+            const QString image = resolveCase(withSlash(g.pcPath) + QStringLiteral("IMAGE/") + g.pcBriefName +
+                                              QStringLiteral("/LISTUSER.dbf"));
+            if (QFileInfo::exists(image)) {
+                ui().message(QStringLiteral("Не удалось открыть список пользователей (ListUser). Работа программы "
+                                            "будет завершена.\nПодробности записаны в файл TEMP/opener.log."),
+                             QStringLiteral("Ошибка"), Icon::Stop);
+                ExitArm(false);
+                return false;
+            }
+        } else {
+            g.plPersonPassword = false;
+            seedUsersFromListPerson(users);
+            users->locate(QStringLiteral("_deleted = 0"));
+            const bool hasUsers = users->found();
+            g.plPersonPassword = shell() ? shell()->runLogin(hasUsers) : !hasUsers;
+            if (!g.plPersonPassword) {
+                ExitArm(false);
+                return false;
+            }
         }
     }
     // 9.-12. Post-open settings, caption, help file, toolbar.
@@ -374,6 +382,7 @@ bool ExitArm(bool ltlQuestion)
     globals().commandLineFolder = globals().pcBriefName;
     if (sh) sh->quit();
     s.closeAll();
+    if (globals().pnConnect != -1) serverDisconnect();
     finished = true;
     return false;
 }

@@ -14,6 +14,7 @@
 #include "ui/records/History.h"
 #include "ui/records/ListFile.h"
 #include "ui/records/ProtokolList.h"
+#include "ui/server/ServerForms.h"
 #include "ui/shell/Windows.h"
 
 namespace ui {
@@ -49,6 +50,7 @@ void registerToolkitForms()
     registerFileForms();
     registerGroupForms();
     registerLetterForms();
+    registerServerForms();
 }
 
 } // namespace ui
