@@ -412,6 +412,10 @@ void Session::stopOffice(int waitMs)
 
 bool Session::startOffice(QString* error)
 {
+    // An office that dies while a call is being written to its socket must give that call an
+    // error, not end this program with SIGPIPE.
+    static const bool pipeIgnored = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+    Q_UNUSED(pipeIgnored);
     State& st = *state_;
     bridgeDown_ = true;
     st.conn = {};

@@ -669,7 +669,7 @@ bool opentable::openImage(const QString& path)
 {
     italon_ = std::make_unique<engine::dbf::DbfTable>();
     italonPath_ = path;
-    if (!italon_->open(path, false)) {
+    if (!italon_->open(path, ImageReadOnly)) {
         absorb(QStringLiteral("image ") + path, italon_->errorString());
         italon_.reset();
         return false;
@@ -842,7 +842,7 @@ bool opentable::OpenTable(const QString& imageName, const QString& db, bool chk)
         // The engine writes the table name into an image that names no alias.
         alias = table;
         const int col = italon_->fieldIndex(QStringLiteral("TABLE_NAME"));
-        if (col >= 0) {
+        if (col >= 0 && !ImageReadOnly) {
             engine::dbf::DbfRow row = first;
             row[col] = alias;
             if (!italon_->update(0, row)) absorb(QStringLiteral("image ") + imageName, italon_->errorString());

@@ -50,6 +50,9 @@ public:
     QString OtherDataBase; // comma list of further databases, opened without creating anything
     QString txtShowNameDBF = QStringLiteral(" Открываются базы данных");
     bool lblExclusive = false;
+    // The images are only read: an image that names no alias is opened under its table name
+    // without the name being written into it (the older opener sets this).
+    bool ImageReadOnly = false;
 
     void setView(OpenerView* view) { view_ = view; }
     // The installed font families for the cursor FontName.

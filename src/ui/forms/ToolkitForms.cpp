@@ -8,6 +8,7 @@
 #include "ui/forms/ListEdit.h"
 #include "ui/forms/PersonPassword.h"
 #include "ui/forms/selectform.h"
+#include "ui/month/MonthForms.h"
 #include "ui/records/AdultForms.h"
 #include "ui/records/ChildrenForms.h"
 #include "ui/records/GroupForms.h"
@@ -51,6 +52,7 @@ void registerToolkitForms()
     registerGroupForms();
     registerLetterForms();
     registerServerForms();
+    registerMonthForms();
 }
 
 } // namespace ui
