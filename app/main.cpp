@@ -7,6 +7,7 @@
 #include "ui/records/LegacyImport.h"
 #include "ui/shell/MessageUi.h"
 #include "ui/shell/Windows.h"
+#include "ui/tools/ToolForms.h"
 
 #include <QApplication>
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    // The maintainers' tools named on the command line run instead of the program.
+    if (const int rc = ui::runToolOption(QCoreApplication::arguments()); rc >= 0) return rc;
     ui::MainWindow window;
     ui::MessageUi messages(&window);
     core::setUserInterface(&messages);

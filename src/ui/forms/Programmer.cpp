@@ -68,6 +68,10 @@ Programmer::Programmer(QWidget* parent) : oform(kName, parent)
     connect(cmdRun, &QPushButton::clicked, this, [this] { Run(); });
     cmdExit = new cmdexit(this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    // The table-image editor of the program's maintainers (it checks the admin mark itself).
+    cmdEditStru = new QPushButton(QStringLiteral("Образ таблицы"), this);
+    cmdEditStru->setObjectName(QStringLiteral("cmdEditStru"));
+    connect(cmdEditStru, &QPushButton::clicked, this, [] { openForm(QStringLiteral("EditStru")); });
 
     lblDebug = new QLabel(this);
     lblDebug->setObjectName(QStringLiteral("lblDebug"));
@@ -83,16 +87,20 @@ Programmer::Programmer(QWidget* parent) : oform(kName, parent)
     grdResult->setMinimumHeight(160);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(edtScript, 0, 0, 1, 4);
+    grid->addWidget(edtScript, 0, 0, 1, 5);
     grid->addWidget(lblDebug, 1, 0);
     grid->addWidget(lblResult, 1, 1);
-    grid->addWidget(cmdRun, 1, 2);
-    grid->addWidget(cmdExit, 1, 3);
-    grid->addWidget(grdResult, 2, 0, 1, 4);
+    grid->addWidget(cmdEditStru, 1, 2);
+    grid->addWidget(cmdRun, 1, 3);
+    grid->addWidget(cmdExit, 1, 4);
+    grid->addWidget(grdResult, 2, 0, 1, 5);
     grid->setHorizontalSpacing(16);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(0, 1);
     grid->setRowStretch(2, 2);
+    setTabOrder(edtScript, cmdEditStru);
+    setTabOrder(cmdEditStru, cmdRun);
+    setTabOrder(cmdRun, cmdExit);
     showDebug();
     resize(720, 520);
     edtScript->setFocus();

@@ -36,6 +36,7 @@ class Programmer : public oform
 
     read_editbox* edtScript = nullptr;
     QPushButton* cmdRun = nullptr;
+    QPushButton* cmdEditStru = nullptr;
     cmdexit* cmdExit = nullptr;
     QLabel* lblDebug = nullptr;
     QLabel* lblResult = nullptr;

@@ -1,6 +1,7 @@
 // Registers the program's forms by the names the rest of the program opens them by.
 #include "ui/controls/month.h"
 #include "ui/documents/Letters.h"
+#include "ui/documents/Resolutions.h"
 #include "ui/forms/FilterViewLocal.h"
 #include "ui/forms/HandBook.h"
 #include "ui/forms/HandBookTree.h"
@@ -17,6 +18,7 @@
 #include "ui/records/ProtokolList.h"
 #include "ui/server/ServerForms.h"
 #include "ui/shell/Windows.h"
+#include "ui/tools/ToolForms.h"
 
 namespace ui {
 
@@ -51,8 +53,10 @@ void registerToolkitForms()
     registerFileForms();
     registerGroupForms();
     registerLetterForms();
+    registerResolutionForms();
     registerServerForms();
     registerMonthForms();
+    registerToolForms();
 }
 
 } // namespace ui
