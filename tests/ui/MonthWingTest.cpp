@@ -22,14 +22,20 @@ using engine::Value;
 
 namespace {
 
-// Runs `step` once a modal window of the class is open (another modal one may come first).
-template <class W> void whenModalOf(std::function<void(W*)> step, int tries = 300)
+// Runs `step` once a modal window of the class is open (another modal one may come first). A
+// window that never comes fails the test and whatever modal window stands is closed, so a slow
+// machine gives a failure rather than a test that waits for ever.
+template <class W> void whenModalOf(std::function<void(W*)> step, int tries = 6000)
 {
     QTimer::singleShot(10, [step, tries] {
-        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget()))
+        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
             step(w);
-        else if (tries > 0)
+        } else if (tries > 0) {
             whenModalOf<W>(step, tries - 1);
+        } else {
+            ADD_FAILURE() << "no modal " << W::staticMetaObject.className();
+            if (QWidget* m = QApplication::activeModalWidget()) m->close();
+        }
     });
 }
 
