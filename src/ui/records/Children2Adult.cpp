@@ -1,4 +1,5 @@
 #include "ui/records/Children2Adult.h"
+#include "ui/records/RecordSql.h"
 
 #include "core/Data.h"
 #include "core/Ids.h"
@@ -27,12 +28,6 @@ const QString kHasCopy =
 const QString kQuestionTitle = QStringLiteral("Вопрос");
 const QString kAdultEditor = QStringLiteral("ListEditAdult");
 const QString kAdultWindow = QStringLiteral("ofrmListEditAdult");
-
-QString storedTable(const QString& table)
-{
-    engine::Alias* a = core::session().alias(table);
-    return a ? a->container()->storageName(a->tableName()) : QString();
-}
 
 // The table's columns over `p`, as a select list: the cursor gets exactly the table's fields.
 QString columnList(const engine::Alias& a)

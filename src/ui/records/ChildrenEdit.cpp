@@ -1,4 +1,5 @@
 #include "ui/records/ChildrenEdit.h"
+#include "ui/records/RecordSql.h"
 
 #include "core/Data.h"
 #include "core/Globals.h"
@@ -53,46 +54,6 @@ const QString kProtokol = QStringLiteral("Protokol");
 const QString kAdultChildren = QStringLiteral("AdultChildren");
 const QString kId = QStringLiteral("Id");
 const QString kEdited = QStringLiteral("Edit");
-
-// The table as the deleted-rows setting shows it; empty when it is not open.
-QString shownTable(const QString& table)
-{
-    engine::Alias* a = core::session().alias(table);
-    return a ? a->container()->viewName(a->tableName()) : QString();
-}
-
-QString storedTable(const QString& table)
-{
-    engine::Alias* a = core::session().alias(table);
-    return a ? a->container()->storageName(a->tableName()) : QString();
-}
-
-// The name of a handbook row for a key expression; empty when the handbook or the row is missing.
-QString handbookName(const QString& handbook, const QString& keyExpr)
-{
-    const QString hb = shownTable(handbook);
-    if (hb.isEmpty()) return QStringLiteral("''");
-    return QStringLiteral("coalesce((SELECT trim(h.\"Name\") FROM %1 h WHERE h.\"Id\" = %2 LIMIT 1), '')").arg(hb, keyExpr);
-}
-
-bool birthDayIsText()
-{
-    engine::Alias* p = core::session().alias(kPerson);
-    const Field* f = p ? p->schema().find(QStringLiteral("BirthDay")) : nullptr;
-    return f && engine::isTextType(f->type);
-}
-
-// dd.mm.yyyy of a person's birth date column, whichever form the table keeps it in.
-QString dottedBirthDay(const QString& column)
-{
-    if (birthDayIsText())
-        return QStringLiteral("CASE WHEN length(trim(coalesce(%1, ''))) = 8 THEN substr(%1, 1, 2) || '.' || "
-                              "substr(%1, 3, 2) || '.' || substr(%1, 5, 4) ELSE '' END")
-            .arg(column);
-    return QStringLiteral("CASE WHEN coalesce(%1, '') = '' THEN '' ELSE substr(%1, 9, 2) || '.' || substr(%1, 6, 2) "
-                          "|| '.' || substr(%1, 1, 4) END")
-        .arg(column);
-}
 
 // The sex box: one of "М", "Ж" or nothing, chosen from that list, bound to the minor's row.
 class SexBox : public QComboBox, public BoundControl
