@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThread>
 
 using engine::Value;
 
@@ -193,6 +194,14 @@ TEST_F(MonthWingTest, TheArchiveGoesToTheArchiveFolderWhenTheCurrentVolumeIsChos
     add("Account", {{"Id", Value::integer(1)}, {"Name", Value::text("Касса")}});
     ui::forms::arhive set;
     set.archive.pause = [] {};
+    // A copy refused for a moment (a loaded machine) is tried again, as the user's "Повторить"
+    // would; a lasting refusal fails the test instead of waiting for an answer.
+    QStringList refusals;
+    set.retryBox = [&](const QString& text) {
+        refusals << text;
+        QThread::msleep(200);
+        return refusals.size() < 20;
+    };
     ASSERT_TRUE(set.Init()) << set.archive.error().toStdString();
     whenModalOf<ui::forms::selectdisk>([&](ui::forms::selectdisk* d) {
         uitest::screenshot(d, "month_arhive_disk");
@@ -207,7 +216,8 @@ TEST_F(MonthWingTest, TheArchiveGoesToTheArchiveFolderWhenTheCurrentVolumeIsChos
         QTest::mouseClick(d->cmdCurrent, Qt::LeftButton);
     });
     set.Show();
-    EXPECT_TRUE(set.copied());
+    EXPECT_TRUE(set.copied()) << refusals.join(" | ").toStdString();
+    EXPECT_LT(refusals.size(), 20);
     EXPECT_TRUE(QFileInfo::exists(root + "ARH/Quorvel/Quorvel_2024_03.zip"));
     EXPECT_FALSE(QFileInfo::exists(root + "Quorvel_2024_03.zip"));
 }
