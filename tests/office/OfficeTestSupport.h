@@ -14,6 +14,7 @@
 #include <ostream>
 #include <vector>
 
+#ifndef QUORVEL_QSTRING_PRINTTO
 #define QUORVEL_QSTRING_PRINTTO
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -21,6 +22,7 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 QT_END_NAMESPACE
+#endif
 
 namespace officetest {
 

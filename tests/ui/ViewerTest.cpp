@@ -841,11 +841,7 @@ TEST_F(ViewerTest, ListWindowsAddTheDocumentBarsThroughTheRegistry)
         void PrintMenuCreate(QMenu* menu) override { last = WordListMenu(menu, 4, "prnPersonCard"); }
     };
     auto* w = open<ListWindow>();
-    // Before the document service lands the registry answers for it.
-    whenPopup([&](QMenu* m) { choose(m, ""); });
-    key(w->grid(), Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(ui.messages, QStringList({"Эта функция ещё не реализована"}));
-    EXPECT_EQ(w->last, 4);
+    // The document service is reached through the registry: a stand-in records what it is given.
     ui::FormArgs got;
     ui::registerCommand("WordListMenu", [&](const ui::FormArgs& a) {
         got = a;

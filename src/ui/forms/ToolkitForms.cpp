@@ -2,6 +2,8 @@
 #include "ui/controls/month.h"
 #include "ui/documents/Letters.h"
 #include "ui/documents/Resolutions.h"
+#include "ui/documents/Statistics.h"
+#include "ui/documents/Templates.h"
 #include "ui/forms/FilterViewLocal.h"
 #include "ui/forms/HandBook.h"
 #include "ui/forms/HandBookTree.h"
@@ -54,6 +56,8 @@ void registerToolkitForms()
     registerGroupForms();
     registerLetterForms();
     registerResolutionForms();
+    registerTemplateForms();
+    registerStatisticsForms();
     registerServerForms();
     registerMonthForms();
     registerToolForms();
