@@ -12,6 +12,7 @@
 #include "ui/forms/PersonPassword.h"
 #include "ui/forms/selectform.h"
 #include "ui/month/MonthForms.h"
+#include "ui/month/PageForms.h"
 #include "ui/records/AdultForms.h"
 #include "ui/records/ChildrenForms.h"
 #include "ui/records/GroupForms.h"
@@ -60,6 +61,7 @@ void registerToolkitForms()
     registerStatisticsForms();
     registerServerForms();
     registerMonthForms();
+    registerPageForms();
     registerToolForms();
 }
 
