@@ -885,16 +885,15 @@ TEST_F(ViewerTest, SetUpMenuListsTheTemplatesAndReachesTheDocumentServicesThroug
         QFile file(folder + "/" + QString::fromUtf8(f));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    // Not yet implemented services answer as the registry does.
+    // The templates of the list's folder stand between the columns and the new template.
     whenPopup([&](QMenu* m) {
         bars = barsOf(m);
         screenshot(m, "viewer-setup-menu");
-        choose(m, "Настройка реестров");
+        choose(m, "");
     });
     QTest::mouseClick(w->bar()->cmdTableWizard, Qt::LeftButton);
     EXPECT_EQ(bars, QStringList({"Настройка колонок", "-", "Акт проверки", "Справка", "-", "Новый шаблон", "-",
                                  "Настройка реестров"}));
-    EXPECT_EQ(ui.messages, QStringList({"Эта функция ещё не реализована"}));
 
     QVariantList edit, create, registers;
     ui::registerCommand("PatternEdit", [&](const ui::FormArgs& a) { edit = a; return QVariant(); });

@@ -1,6 +1,7 @@
 // Registers the program's forms by the names the rest of the program opens them by.
 #include "ui/controls/month.h"
 #include "ui/documents/Letters.h"
+#include "ui/documents/Registers.h"
 #include "ui/documents/Resolutions.h"
 #include "ui/documents/Statistics.h"
 #include "ui/documents/Templates.h"
@@ -12,7 +13,10 @@
 #include "ui/forms/PersonPassword.h"
 #include "ui/forms/selectform.h"
 #include "ui/month/MonthForms.h"
+#include "ui/month/OldestForms.h"
+#include "ui/month/OrganisationForms.h"
 #include "ui/month/PageForms.h"
+#include "ui/month/SettingsForms.h"
 #include "ui/records/AdultForms.h"
 #include "ui/records/ChildrenForms.h"
 #include "ui/records/GroupForms.h"
@@ -59,9 +63,13 @@ void registerToolkitForms()
     registerResolutionForms();
     registerTemplateForms();
     registerStatisticsForms();
+    registerRegisterForms();
     registerServerForms();
     registerMonthForms();
     registerPageForms();
+    registerSettingsForms();
+    registerOrganisationForms();
+    registerOldestForms();
     registerToolForms();
 }
 
