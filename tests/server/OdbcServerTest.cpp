@@ -5,6 +5,7 @@
 
 #include "core/server/OdbcServer.h"
 
+#include <QThread>
 #include <QCoreApplication>
 #include <QDir>
 #include <gtest/gtest.h>
@@ -62,18 +63,24 @@ TEST_F(Odbc, AReconnectClosesTheEarlierConnection)
     ASSERT_TRUE(c.query("SELECT CONNECTION_ID()", {}, &r));
     const qint64 first = r.rows.at(0).at(0).toInt();
     const double firstHandle = c.handle();
+    // The server ends a closed connection's thread a moment after the client has let it go.
+    const auto gone = [&](qint64 id) {
+        for (int i = 0; i < 200; ++i) {
+            if (db.scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?", {Value::integer(id)})
+                    .toInt() == 0)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    };
     ASSERT_TRUE(c.connect(servertest::connectionString(user, "pw", db.name())));
     EXPECT_NE(c.handle(), firstHandle);
-    EXPECT_TRUE(db.scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?",
-                          {Value::integer(first)})
-                    .toInt() == 0);
+    EXPECT_TRUE(gone(first));
     // A failed log-on leaves no connection open behind it either.
     ASSERT_TRUE(c.query("SELECT CONNECTION_ID()", {}, &r));
     const qint64 second = r.rows.at(0).at(0).toInt();
     EXPECT_FALSE(c.connect(servertest::connectionString(user, "wrong", db.name())));
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?", {Value::integer(second)})
-                  .toInt(),
-              0);
+    EXPECT_TRUE(gone(second));
 }
 
 TEST_F(Odbc, BoundValuesOfEveryKindComeBackAsTheyWent)
