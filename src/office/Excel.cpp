@@ -41,6 +41,7 @@
 #include <com/sun/star/table/TableBorder2.hpp>
 #include <com/sun/star/uno/RuntimeException.hpp>
 #include <com/sun/star/util/NumberFormat.hpp>
+#include <com/sun/star/util/XMergeable.hpp>
 #include <com/sun/star/util/XNumberFormatTypes.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 #include <com/sun/star/table/CellContentType.hpp>
@@ -862,6 +863,34 @@ bool ExcelFitColumns(int firstColumn, int lastColumn)
             Reference<beans::XPropertySet> column(columns->getByIndex(c), uno::UNO_QUERY_THROW);
             column->setPropertyValue(ou(QStringLiteral("OptimalWidth")), uno::Any(true));
         }
+    });
+}
+
+bool ExcelInsertColumns(int before, int count)
+{
+    if (before < 1 || count < 0) return false;
+    if (count == 0) return true;
+    if (!workbookReady() || !flush()) return false;
+    const int index = sheetOrFirst();
+    return runOnWorkbook([&](const Reference<lang::XComponent>& doc) {
+        Reference<table::XColumnRowRange> range(sheetAt(doc, index), uno::UNO_QUERY_THROW);
+        Reference<table::XTableColumns> columns(range->getColumns(), uno::UNO_QUERY_THROW);
+        columns->insertByIndex(before - 1, count);
+    });
+}
+
+bool ExcelMerge()
+{
+    if (!workbookReady() || !flush()) return false;
+    if (g_excel.openOffice) sheetOrFirst();
+    if (!g_excel.selection) {
+        setLastError(QStringLiteral("Блок не выбран"));
+        return false;
+    }
+    const Selection sel = *g_excel.selection;
+    return runOnWorkbook([&](const Reference<lang::XComponent>& doc) {
+        Reference<util::XMergeable> range(rangeAt(doc, sel), uno::UNO_QUERY_THROW);
+        range->merge(true);
     });
 }
 

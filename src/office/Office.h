@@ -47,6 +47,11 @@ bool ExcelPrintTitleRows(int firstRow, int lastRow);
 // Fits the widths of the columns `firstColumn` to `lastColumn` (from 1) of the current sheet to
 // their contents.
 bool ExcelFitColumns(int firstColumn, int lastColumn);
+// Inserts `count` empty columns before column `before` (from 1) of the current sheet, pushing the
+// columns from there to the right.
+bool ExcelInsertColumns(int before, int count);
+// Merges the cells of the block chosen by ExcelSelect into one.
+bool ExcelMerge();
 
 // The text of the last failure of the office layer.
 QString lastError();

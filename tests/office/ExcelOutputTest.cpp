@@ -14,6 +14,7 @@
 #include <com/sun/star/table/BorderLine2.hpp>
 #include <com/sun/star/table/BorderLineStyle.hpp>
 #include <com/sun/star/table/CellHoriJustify.hpp>
+#include <com/sun/star/util/XMergeable.hpp>
 
 #include <QDate>
 #include <QFile>
@@ -263,4 +264,40 @@ TEST(ExcelOutput, PreviewAndPrintOfOneSheet)
     };
     EXPECT_EQ(pages(QStringLiteral("Итоги")), 1);
     EXPECT_EQ(pages(QVariant()), 1);
+}
+
+// Columns inserted into the template push its cells and the values already written to the right;
+// a chosen block merges into one cell.
+TEST(ExcelOutput, InsertedColumnsPushTheTemplateRightAndABlockMerges)
+{
+    requireOffice();
+    FakeUi ui;
+    DataRoot root;
+    makeCalcTemplate(root.templates(QStringLiteral("Журнал.xlt")), QStringLiteral("MS Excel 97 Vorlage/Template"));
+    ASSERT_TRUE(office::ExcelCreate(QStringLiteral("Журнал")));
+    EXPECT_TRUE(office::ExcelValue(1, 5, QStringLiteral("записано")));
+    ASSERT_TRUE(office::ExcelInsertColumns(3, 2)) << office::lastError().toStdString();
+    EXPECT_TRUE(office::ExcelInsertColumns(3, 0));
+    EXPECT_FALSE(office::ExcelInsertColumns(0, 1));
+    EXPECT_TRUE(office::ExcelValue(8, 1, QStringLiteral("через три колонки")));
+    ASSERT_TRUE(office::ExcelSelect(8, 1, 8, 3));
+    ASSERT_TRUE(office::ExcelMerge()) << office::lastError().toStdString();
+    bool merged = false;
+    EXPECT_TRUE(office::call([&](office::OfficeState& o) {
+        Reference<util::XMergeable> block(o.oSheet->getCellRangeByName(office::ou(QStringLiteral("A8:C8"))),
+                                          uno::UNO_QUERY_THROW);
+        merged = block->getIsMerged();
+    }));
+    EXPECT_TRUE(merged);
+    const QString out = root.path(QStringLiteral("журнал.xls"));
+    ASSERT_TRUE(office::ExcelPrint(QString(), 0, QStringLiteral("Save"), out)) << office::lastError().toStdString();
+    office::shutdownOffice();
+    const std::map<QString, QVariant> got = readCalc(out, {"#1!C4", "#1!E4", "#1!E5", "#1!G1", "#1!E1", "#1!B7", "#1!A8"});
+    EXPECT_TRUE(got.at("#1!C4").isNull());
+    EXPECT_DOUBLE_EQ(got.at("#1!E4").toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(got.at("#1!E5").toDouble(), 6.0);
+    EXPECT_EQ(got.at("#1!G1").toString(), "записано");
+    EXPECT_TRUE(got.at("#1!E1").isNull());
+    EXPECT_EQ(got.at("#1!B7").toString(), "отчет");
+    EXPECT_EQ(got.at("#1!A8").toString(), "через три колонки");
 }

@@ -404,6 +404,11 @@ std::function<bool(const prngurnalorder&, const GurnalSheet&)>& prngurnalorder::
     static std::function<bool(const prngurnalorder&, const GurnalSheet&)> w = [](const prngurnalorder& f,
                                                                                 const GurnalSheet& s) {
         if (!office::ExcelCreate(f.NameExcel.trimmed())) return false;
+        // The template's single credit and debit columns become blocks of one column per account:
+        // the credit block first, so that the debit block's columns then push it right.
+        if (!office::ExcelInsertColumns(f.F_Kredit, qMax(0, s.creditColumns - 1)) ||
+            !office::ExcelInsertColumns(f.F_Debet, qMax(0, s.debitColumns - 1)))
+            return false;
         QMap<QPair<int, int>, GurnalSheet::Font> fontAt;
         for (const GurnalSheet::Font& font : s.fonts)
             for (int c = font.range.col1; c <= font.range.col2; ++c)
@@ -415,6 +420,10 @@ std::function<bool(const prngurnalorder&, const GurnalSheet&)>& prngurnalorder::
                                styled && font.size > 0 ? QVariant(font.size) : QVariant(),
                                styled ? QVariant(font.bold ? 1 : 0) : QVariant(),
                                styled ? QVariant(font.italic ? 1 : 0) : QVariant());
+        }
+        for (const GurnalSheet::Range& m : s.merges) {
+            office::ExcelSelect(m.row1, m.col1, m.row2, m.col2);
+            office::ExcelMerge();
         }
         for (const GurnalSheet::Border& b : s.borders) {
             office::ExcelSelect(b.range.row1, b.range.col1, b.range.row2, b.range.col2);
