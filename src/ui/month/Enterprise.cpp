@@ -316,8 +316,10 @@ bool enterprise::Init(const QVariant& lcNameHandBook)
     ogHandBook->syncToAlias();
     setPageClass(QStringLiteral("EnterprisePage2"));
     ManipulateDbfFull->RefreshGo();
-    // Wide enough for the fixed columns and the whole card.
-    resize(720, 560);
+    // Wide enough for the fixed columns and high enough for the whole card (its text boxes keep
+    // their heights: a lower window would lay them over one another).
+    setMinimumSize(720, 620);
+    resize(720, 620);
     return true;
 }
 
