@@ -5,6 +5,8 @@
 #include "core/ServerBackend.h"
 #include "core/SqlErrorLog.h"
 #include "core/UserInterface.h"
+#include "core/server/ServerCommands.h"
+#include "core/server/StoredText.h"
 #include "engine/Session.h"
 #include "engine/Sql.h"
 #include "ui/controls/inscription.h"
@@ -164,6 +166,48 @@ QVector<QVector<Value>> rows(const QString& sql, const QVector<Value>& params, b
     }
     if (ok) *ok = true;
     return out;
+}
+
+QString serverColumn(const QString& setting, const QString& table)
+{
+    QString name = setting.trimmed();
+    if (name.startsWith(QLatin1Char('!'))) name = name.mid(1).trimmed();
+    const QString own = table.trimmed() + QLatin1Char('.');
+    if (!table.trimmed().isEmpty() && name.startsWith(own, Qt::CaseInsensitive)) name = name.mid(own.size());
+    return core::isPlainIdentifier(name) ? name : QString();
+}
+
+bool serverSource(const QString& table, const QString& keyColumn, const QString& show, const QString& filter,
+                  ServerSource* out, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    *out = ServerSource();
+    const QString t = table.trimmed();
+    if (!core::isPlainIdentifier(t)) return fail(QStringLiteral("Недопустимое имя таблицы: ") + t);
+    out->table = core::globals().pcOwner.trimmed() + t + QLatin1Char(' ') + t;
+    out->key = serverColumn(keyColumn.trimmed().isEmpty() ? QStringLiteral("Id") : keyColumn, t);
+    if (out->key.isEmpty()) return fail(QStringLiteral("Недопустимое имя поля: ") + keyColumn);
+    out->show = serverColumn(show.trimmed().isEmpty() ? QStringLiteral("!Name") : show, t);
+    if (out->show.isEmpty()) return fail(QStringLiteral("Недопустимое имя поля: ") + show);
+    if (filter.trimmed().isEmpty()) return true;
+    // "!" before a name stands for the table: the names are the table's own columns.
+    QString text = filter;
+    text.remove(bangRe());
+    core::StoredCondition cond;
+    QString why;
+    if (!core::parseStoredCondition(text, &cond, &why))
+        return fail(QStringLiteral("Недопустимое условие: ") + filter + QStringLiteral(" (") + why +
+                    QLatin1Char(')'));
+    QString sql;
+    const auto column = [&t](const QString& n) { return serverColumn(n, t); };
+    if (!core::storedConditionSql(cond, column, &sql, &out->params, &why))
+        return fail(QStringLiteral("Недопустимое условие: ") + filter + QStringLiteral(" (") + why +
+                    QLatin1Char(')'));
+    out->where = QLatin1Char('(') + sql + QLatin1Char(')');
+    return true;
 }
 
 void Target::set(const QString& fieldIn, const QString& storeType, QWidget* control)
@@ -437,12 +481,32 @@ QString select::keyColumn() const
 QString select::showExpr() const
 {
     const QString show = Field_Show.trimmed().isEmpty() ? QStringLiteral("!Name") : Field_Show.trimmed();
-    return lookup::expandBang(show, Table_Out, !server());
+    return lookup::expandBang(show, Table_Out);
 }
 
-QString select::serverTable() const
+bool select::serverHandbook(lookup::ServerSource* out) const
 {
-    return core::globals().pcOwner + Table_Out.trimmed() + QLatin1Char(' ') + Table_Out.trimmed();
+    QString why;
+    if (!lookup::serverSource(Table_Out, keyColumn(), Field_Show, Filtr, out, &why)) {
+        // A setting that does not pass never reaches the server; it is logged once per lookup.
+        if (!refusedLogged_) {
+            refusedLogged_ = true;
+            core::SQLError(Table_Out.trimmed() + QStringLiteral(": ") + Field_Show + QLatin1Char(' ') + Filtr,
+                           why);
+        }
+        return false;
+    }
+    const bool tree = Form_Name.simplified()
+                          .remove(QLatin1Char(' '))
+                          .compare(QStringLiteral("HandBookTree"), Qt::CaseInsensitive) == 0;
+    if (tree && handbookPickers_) {
+        // Only leaves: the rows no other row names as its parent.
+        out->where +=
+            QStringLiteral(" AND %1 NOT IN (SELECT p.Parent FROM %2%3 p WHERE p.Parent IS NOT NULL AND "
+                           "p.Parent <> 0)")
+                .arg(out->key, core::globals().pcOwner.trimmed(), Table_Out.trimmed());
+    }
+    return true;
 }
 
 Value select::typedKey(const Value& raw) const
@@ -470,32 +534,26 @@ Value select::currentKey() const
 
 QString select::rowCondition() const
 {
-    const QString table = server() ? Table_Out.trimmed() : engine::quoteId(Table_Out.trimmed());
+    // The local tables' condition; the server's is built by serverHandbook.
+    const QString table = engine::quoteId(Table_Out.trimmed());
     const bool tree = Form_Name.simplified()
                           .remove(QLatin1Char(' '))
                           .compare(QStringLiteral("HandBookTree"), Qt::CaseInsensitive) == 0;
     QStringList parts;
-    if (!server()) parts << table + QStringLiteral("._deleted = 0");
+    parts << table + QStringLiteral("._deleted = 0");
     if (!Filtr.trimmed().isEmpty())
-        parts << QLatin1Char('(') + lookup::expandBang(Filtr, Table_Out, !server()) + QLatin1Char(')');
+        parts << QLatin1Char('(') + lookup::expandBang(Filtr, Table_Out) + QLatin1Char(')');
     if (tree && handbookPickers_) {
         // Only leaves: the rows no other row names as its parent.
-        QString parents;
-        if (server()) {
-            parents =
-                QStringLiteral("SELECT p.Parent FROM %1%2 p WHERE p.Parent IS NOT NULL AND p.Parent <> 0")
-                    .arg(core::globals().pcOwner, Table_Out.trimmed());
-        } else if (engine::Alias* a = core::session().alias(Table_Out.trimmed())) {
-            parents = QStringLiteral(
-                          "SELECT p.\"Parent\" FROM %1 p WHERE p._deleted = 0 AND p.\"Parent\" IS NOT NULL "
-                          "AND p.\"Parent\" <> 0 AND p.\"Parent\" <> ''")
-                          .arg(a->container()->storageName(a->tableName()));
+        if (engine::Alias* a = core::session().alias(Table_Out.trimmed())) {
+            const QString parents =
+                QStringLiteral("SELECT p.\"Parent\" FROM %1 p WHERE p._deleted = 0 AND p.\"Parent\" IS NOT "
+                               "NULL AND p.\"Parent\" <> 0 AND p.\"Parent\" <> ''")
+                    .arg(a->container()->storageName(a->tableName()));
+            parts << table + QStringLiteral(".\"Id\" NOT IN (") + parents + QLatin1Char(')');
         }
-        const QString id = server() ? QStringLiteral(".Id") : QStringLiteral(".\"Id\"");
-        if (!parents.isEmpty())
-            parts << table + id + QStringLiteral(" NOT IN (") + parents + QLatin1Char(')');
     }
-    return parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QStringLiteral(" AND "));
+    return parts.join(QStringLiteral(" AND "));
 }
 
 QString select::shownText(const Value& key, bool* found) const
@@ -505,10 +563,11 @@ QString select::shownText(const Value& key, bool* found) const
     QVector<QVector<Value>> got;
     if (server()) {
         if (!target_.isDefined()) return {};
+        lookup::ServerSource src;
+        if (!serverHandbook(&src)) return {};
         const Value k = key.isNull() ? Value::number(0) : key;
-        got = serverRows(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(showExpr(), serverTable(), keyColumn()), {k},
-            nullptr);
+        got = serverRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(src.show, src.table, src.key),
+                         {k}, nullptr);
     } else {
         const QString src = lookup::sourceOf(Table_Out);
         if (src.isEmpty() || key.isNull()) return {};
@@ -531,20 +590,30 @@ QString select::shownText(const Value& key, bool* found) const
 std::optional<Value> select::findText(const QString& typed) const
 {
     const QString text = typed.trimmed();
-    const QString show = showExpr();
-    const QString cond = rowCondition();
     if (server()) {
+        lookup::ServerSource src;
+        if (!serverHandbook(&src)) return std::nullopt;
+        // Letter for letter: a MySQL server compares texts without regard to case unless told.
+        const bool mysql = core::serverKind() == core::ServerKind::MySQL;
+        const QString exact = mysql ? QStringLiteral("BINARY ") : QString();
         const QString base =
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND ").arg(keyColumn(), serverTable(), cond);
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND ").arg(src.key, src.table, src.where);
+        const QString order = QStringLiteral(" ORDER BY %1").arg(src.key);
         bool ok = false;
-        auto got = serverRows(base + QStringLiteral("RTRIM(%1) = ?").arg(show), {Value::text(text)}, &ok);
+        // The exact name first: of several rows of that name, the first by key.
+        auto got = serverRows(base + exact + QStringLiteral("RTRIM(%1) = ?").arg(src.show) + order,
+                              src.params + QVector<Value>{Value::text(text)}, &ok);
         if (ok && !got.isEmpty()) return got.first().first();
         if (!ok) return std::nullopt;
-        got = serverRows(base + QStringLiteral("UPPER(RTRIM(%1)) = ?").arg(show),
-                         {Value::text(text.toUpper())}, &ok);
+        // The name in another letter case: taken only when one row alone has it.
+        got = serverRows(base + exact + QStringLiteral("UPPER(RTRIM(%1)) = ?").arg(src.show) + order +
+                             (mysql ? QStringLiteral(" LIMIT 2") : QString()),
+                         src.params + QVector<Value>{Value::text(text.toUpper())}, &ok);
         if (ok && got.size() == 1) return got.first().first();
         return std::nullopt;
     }
+    const QString show = showExpr();
+    const QString cond = rowCondition();
     const QString src = lookup::sourceOf(Table_Out);
     if (src.isEmpty()) return std::nullopt;
     const QString table = engine::quoteId(Table_Out.trimmed());
@@ -806,19 +875,25 @@ void select::Select()
     l->clearRows();
     const QString typed = txtShow->text().trimmed().toUpper();
     if (typed.isEmpty() || Table_Out.trimmed().isEmpty()) return;
-    const QString show = showExpr();
-    const QString cond = rowCondition();
     QVector<QVector<Value>> got;
     if (server()) {
-        const QString base =
-            QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 AND ").arg(keyColumn(), show, serverTable(), cond);
+        lookup::ServerSource src;
+        if (!serverHandbook(&src)) return;
+        const QString base = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 AND ")
+                                 .arg(src.key, src.show, src.table, src.where);
+        QString tail = QStringLiteral(" ORDER BY %1").arg(src.key);
+        if (core::serverKind() == core::ServerKind::MySQL)
+            tail += QStringLiteral(" LIMIT %1").arg(kListLimit);
+        const QVector<Value> params = src.params + QVector<Value>{Value::text(typed)};
         bool ok = false;
-        got =
-            serverRows(base + QStringLiteral("INSTR(UPPER(%1), ?) = 1").arg(show), {Value::text(typed)}, &ok);
+        got = serverRows(base + QStringLiteral("INSTR(UPPER(%1), ?) = 1").arg(src.show) + tail, params, &ok);
+        // Only when the first read succeeded and found nothing: the rows containing the text.
         if (ok && got.isEmpty())
-            got = serverRows(base + QStringLiteral("INSTR(UPPER(%1), ?) > 0").arg(show), {Value::text(typed)},
+            got = serverRows(base + QStringLiteral("INSTR(UPPER(%1), ?) > 0").arg(src.show) + tail, params,
                              &ok);
     } else {
+        const QString show = showExpr();
+        const QString cond = rowCondition();
         const QString src = lookup::sourceOf(Table_Out);
         if (src.isEmpty()) return;
         const QString table = engine::quoteId(Table_Out.trimmed());
@@ -858,7 +933,8 @@ void select::RefreshAutoComplete()
 {
     selectlist* l = ensureList();
     if (!l || l->Ref != this) return;
-    if (l->count() == 0 || txtShow->text().trimmed().isEmpty()) {
+    // On the server the list shows only after a typing character (Backspace hides it).
+    if (l->count() == 0 || txtShow->text().trimmed().isEmpty() || (server() && !ShowAutoComplete)) {
         l->hide();
         return;
     }

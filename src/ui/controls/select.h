@@ -61,6 +61,25 @@ QString sourceOf(const QString& aliasName);
 QVector<QVector<engine::Value>> rows(const QString& sql, const QVector<engine::Value>& params,
                                      bool* ok = nullptr);
 
+// A handbook on the server as the lookups read it. The settings are checked before anything is
+// sent: the table, the key column and the shown column must be plain names (a "!" or the table's
+// own name and a point in front are taken off); the condition is parsed into terms of plain
+// column names and literals, the literals bound as parameters.
+struct ServerSource
+{
+    QString table;                           // the owner's table followed by its own name as alias
+    QString key;                             // the key column
+    QString show;                            // the shown column
+    QString where = QStringLiteral("1 = 1"); // the condition, "?" for each of `params`
+    QVector<engine::Value> params;
+};
+// False with the reason in `error` when a name or the condition does not pass.
+bool serverSource(const QString& table, const QString& keyColumn, const QString& show, const QString& filter,
+                  ServerSource* out, QString* error);
+// A column setting ("!Name", "HB_Men.Name", "Name") as the plain column name; empty when it is not
+// one.
+QString serverColumn(const QString& setting, const QString& table);
+
 // Where a lookup keeps its key: with the store type "Field" the field of an alias's current row
 // ("Protokol.IdHB_Men"), otherwise a property of the control's window ("Thisform.IdMen", or the
 // bare name "IdMen"); or any binding a window gives (a global variable through Binding::custom).
@@ -227,24 +246,30 @@ class select : public QFrame
     void takeListEntry(QListWidgetItem* item);
     bool takeRecord(qint64 recNo, const QVariant& value);
 
-  private:
+    // True when the lookup reads the server (server mode, and not the older lookup).
     bool server() const;
+    // The window's one suggestion list, made when the window has none.
+    selectlist* ensureList();
+    // The shown text of a key's row; `found` false when no row has the key.
+    QString shownText(const engine::Value& key, bool* found) const;
+
+  private:
     QString showExpr() const; // Field_Show read over Table_Out
     QString keyColumn() const;
-    QString serverTable() const;                            // the owner's table named as Table_Out
     engine::Value typedKey(const engine::Value& raw) const; // a key read back in its column's type
-    QString shownText(const engine::Value& key, bool* found) const;
     bool writeKey(const engine::Value& key);
     // The key of the row the text names (exact first, then the one row equal ignoring case).
     std::optional<engine::Value> findText(const QString& text) const;
-    QString rowCondition() const; // undeleted rows meeting Filtr (and leaves for a tree)
-    selectlist* ensureList();
+    QString rowCondition() const; // local: undeleted rows meeting Filtr (and leaves for a tree)
+    // The server's handbook from the settings; false (logged) when a setting does not pass.
+    bool serverHandbook(lookup::ServerSource* out) const;
     void placeList();
     void hideList();
 
     lookup::Target target_;
     bool inited_ = false;
     bool inValid_ = false;
+    mutable bool refusedLogged_ = false; // a server setting that did not pass was logged
     QPointer<selectlist> list_;
 };
 

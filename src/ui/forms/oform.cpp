@@ -195,6 +195,11 @@ void oform::runOpeningSteps()
 {
     if (opened_) return;
     opened_ = true;
+    openWindowSteps();
+}
+
+void oform::openWindowSteps()
+{
     core::Globals& g = core::globals();
     if (g.pcBriefName.isEmpty()) return;
     {
@@ -284,8 +289,13 @@ void oform::runClosingSteps()
 {
     if (closed_) return;
     closed_ = true;
+    if (opened_) closeWindowSteps();
+}
+
+void oform::closeWindowSteps()
+{
     core::Globals& g = core::globals();
-    if (!opened_ || g.pcBriefName.isEmpty()) return;
+    if (g.pcBriefName.isEmpty()) return;
     {
         engine::Session::SelectGuard guard(core::session());
         if (g.pcServer.compare(QStringLiteral("Local"), Qt::CaseInsensitive) == 0) saveSize();

@@ -81,8 +81,8 @@ class oform : public QDialog
 
     // One step of the incremental search over `ltcAlias` in the column `ltcField` (a field of the
     // table, with or without the alias in front); true when the key was taken.
-    bool ChangeTxtSearch(int nKeyCode, int nShiftAltCtrl, const QString& ltcAlias, const QString& ltcField,
-                         int ltuNoNumeric = 0);
+    virtual bool ChangeTxtSearch(int nKeyCode, int nShiftAltCtrl, const QString& ltcAlias, const QString& ltcField,
+                                 int ltuNoNumeric = 0);
     // The search result's colour: black found by prefix, blue by substring, red not found.
     QColor searchColor() const { return searchColor_; }
     static inline const QColor kSearchFound = QColor(0, 0, 0);
@@ -90,7 +90,7 @@ class oform : public QDialog
     static inline const QColor kSearchNotFound = QColor(250, 0, 0);
 
     // Commits the table's pending change through the program's commit; the commit's real result.
-    bool UpdateRecord(const QString& ltcAlias);
+    virtual bool UpdateRecord(const QString& ltcAlias);
     // Puts the table of the Save/Cancel container on the row whose Id is the window's Id.
     void SeekId();
     // The cell summing of a Ctrl (shift 2) or Ctrl+Shift (shift 3) click with the left button (1).
@@ -118,11 +118,18 @@ class oform : public QDialog
     // that look-ups no longer find the window, the toolbar refreshed. Run once.
     void runClosingSteps();
 
+    // What the opening and closing steps do, once each; a window that keeps its memory elsewhere
+    // (the server's windows) replaces them. A class replacing the closing one runs
+    // runClosingSteps() in its own destructor, while its override is still in place.
+    virtual void openWindowSteps();
+    virtual void closeWindowSteps();
+    // Keeps the search's colour and shows the search text in that colour in the search box.
+    void showSearch(const QColor& c);
+
   private:
     void loadSize();
     void saveSize();
     engine::Alias* sizeRow(bool add);
-    void showSearch(const QColor& c);
     bool finishClose();
 
     bool deferOpening_ = false;

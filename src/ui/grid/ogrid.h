@@ -99,13 +99,15 @@ class ogrid : public QTableView, public GridColumns
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    // The steps around a change of row or column (the command group, the commit, the hooks, the
+    // navigator); a derived grid may add its own around them.
+    virtual void beforeRowColChange(int column);
+    virtual void afterRowColChange(int column);
 
   private:
     oform* form() const;
     GridPartner* partner() const;
     void applyColumns(const QVector<GridColumn>& columns);
-    void beforeRowColChange(int column);
-    void afterRowColChange(int column);
     void updateFilterView(const QVector<GridColumn>& columns, const QVector<int>& orders);
     QColor rowColor() const;
 

@@ -8,6 +8,13 @@
 #include "ui/server/Connect.h"
 #include "ui/server/ServerConsole.h"
 #include "ui/server/ServerMenu.h"
+#include "ui/server/oracle/hb.h"
+#include "ui/server/oracle/ogrid.h"
+#include "ui/server/oracle/oform.h"
+#include "ui/server/oracle/select.h"
+#include "ui/server/oracle/selectform.h"
+#include "ui/server/oracle/slavebase.h"
+#include "ui/server/oracle/viewer.h"
 #include "ui/server/prnforperiod.h"
 #include "ui/shell/Windows.h"
 
@@ -18,6 +25,14 @@ namespace ui {
 
 void registerServerForms()
 {
+    // The server class library: list, handbook, editors, pickers, lookups and containers.
+    oracle::registerOracleFormForms();
+    oracle::registerOracleGridForms();
+    oracle::registerOracleViewerForms();
+    oracle::registerOracleHandbookForms();
+    oracle::registerOracleLookupForms();
+    oracle::registerOraclePickerForms();
+    oracle::registerOracleSlaveForms();
     core::setServerStart(&serverStart);
     registerForm(QStringLiteral("Connect"), Connect::kName, [](const FormArgs&) { return QVariant(runConnect()); });
     registerForm(QStringLiteral("ProgrammerOracle"), ProgrammerOracle::kName, [](const FormArgs&) {

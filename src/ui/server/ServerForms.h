@@ -1,6 +1,7 @@
 #pragma once
 // The windows of server mode in the form registry ("Connect", "ProgrammerOracle",
-// "SetFontMenuOracle", "prnforperiod"), the stored programs and values the server menu may name, the opener of
+// "SetFontMenuOracle", "prnforperiod", and the server class library's list, handbook, editors and
+// pickers), the stored programs and values the server menu may name, the opener of
 // stored "Do Form" commands, and the server start-up steps after the log-on.
 namespace ui {
 

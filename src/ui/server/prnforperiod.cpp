@@ -5,6 +5,8 @@
 #include "core/Dates.h"
 #include "core/Globals.h"
 #include "core/ServerBackend.h"
+#include "core/SqlErrorLog.h"
+#include "core/UserInterface.h"
 #include "core/server/ServerCommands.h"
 #include "engine/Session.h"
 #include "office/Office.h"
@@ -22,6 +24,22 @@
 namespace ui {
 
 using engine::Value;
+
+namespace {
+
+// The dialog's spreadsheet button: its click goes to the dialog, which reads the rows before a
+// workbook is made.
+class PeriodExcelButton : public cmdexcel
+{
+  public:
+    PeriodExcelButton(prnforperiod* owner, const QString& name) : cmdexcel(owner, name), owner_(owner) {}
+    void Click() override { owner_->PrintReport(); }
+
+  private:
+    prnforperiod* owner_;
+};
+
+} // namespace
 
 prnforperiod::prnforperiod(QWidget* parent) : QDialog(parent)
 {
@@ -51,7 +69,7 @@ prnforperiod::prnforperiod(QWidget* parent) : QDialog(parent)
     Image1 = picture(QStringLiteral("Image1"));
     connect(Image5, &QToolButton::clicked, this, [this] { pickDate(txtDate1); });
     connect(Image1, &QToolButton::clicked, this, [this] { pickDate(txtDate2); });
-    cmdExcel = new cmdexcel(this, QStringLiteral("cmdExcel"));
+    cmdExcel = new PeriodExcelButton(this, QStringLiteral("cmdExcel"));
     cmdExcel->PrintHook = [this] { PrintStep(); };
     cmdExit = new cmdexit(this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
@@ -106,9 +124,28 @@ bool prnforperiod::readRows()
                                   kRowsCursor);
 }
 
+bool prnforperiod::PrintReport()
+{
+    // A refused query is shown with the server's message; an empty workbook would pass for a
+    // period without rows.
+    if (!readRows()) {
+        // The failed-command log's window shows it when it is there; else a message does.
+        core::SqlErrorViewer* v = core::sqlErrorViewer();
+        if (!v || !v->isOpen()) {
+            const core::SqlErrorEntry e = core::sqlErrorEntry();
+            core::ui().message(kQueryFailed + (e.valid ? e.textError.trimmed() : QString()), kErrorTitle,
+                               core::Icon::Stop);
+        }
+        return false;
+    }
+    const bool made = cmdExcel->Fill();
+    if (core::session().alias(kRowsCursor)) core::session().close(kRowsCursor);
+    return made;
+}
+
 void prnforperiod::PrintStep()
 {
-    if (!readRows()) return;
+    if (!core::session().alias(kRowsCursor) && !readRows()) return;
     const QDate d1 = txtDate1->Value().toDate(), d2 = txtDate2->Value().toDate();
     office::ExcelValue(QVariant(), QStringLiteral("Заголовок"), QStringLiteral("Печать отчета"));
     office::ExcelValue(QVariant(), QStringLiteral("Период"),

@@ -21,6 +21,8 @@ class prnforperiod : public QDialog
     static inline const QString kName = QStringLiteral("ofrmPrnForPeriod");
     static inline const QString kCaption = QStringLiteral("Печать отчета за период");
     static inline const QString kRowsCursor = QStringLiteral("prnVarlenNow");
+    static inline const QString kQueryFailed = QStringLiteral("Не удалось получить данные отчета:\n");
+    static inline const QString kErrorTitle = QStringLiteral("Ошибка");
 
     explicit prnforperiod(QWidget* parent = nullptr);
     ~prnforperiod() override;
@@ -38,8 +40,13 @@ class prnforperiod : public QDialog
 
     // The rows of the period into `prnVarlenNow`; false (logged) when the server refuses.
     bool readRows();
-    // The class's print step: the heading cells, one row a person from row 8, the borders.
+    // The class's print step over the rows read: the heading cells, one row a person from row 8,
+    // the borders; the rows' cursor is closed at the end.
     void PrintStep();
+    // The spreadsheet button: the rows are read first, so that a refused query is shown to the
+    // user and no workbook is made; then the workbook is filled and shown (or saved). True when
+    // the workbook was made.
+    bool PrintReport();
 
   private:
     void pickDate(read_textbox* box);

@@ -1,0 +1,129 @@
+#include "ui/server/oracle/okcancel.h"
+
+#include "core/Data.h"
+#include "core/DataAccess.h"
+#include "core/Proc.h"
+#include "core/ServerBackend.h"
+#include "core/SqlErrorLog.h"
+#include "core/UserInterface.h"
+#include "engine/Session.h"
+#include "ui/controls/Binding.h"
+#include "ui/server/oracle/oform.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStyle>
+
+namespace ui::oracle {
+
+namespace {
+
+oform* formOfWidget(QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (auto* f = qobject_cast<oform*>(w)) return f;
+    return nullptr;
+}
+
+} // namespace
+
+okcancel::okcancel(QWidget* parent, const QString& alias, const QString& name) : QWidget(parent), Alias(alias)
+{
+    setObjectName(name);
+    ok_ = new QPushButton(kSaveCaption, this);
+    ok_->setObjectName(QStringLiteral("cmdOk"));
+    ok_->setAutoDefault(false);
+    ok_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    cancel_ = new QPushButton(kCancelCaption, this);
+    cancel_->setObjectName(QStringLiteral("cmdCancel"));
+    cancel_->setAutoDefault(false);
+    cancel_->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(ok_);
+    row->addWidget(cancel_);
+    // A window whose design names no cursor cannot save or cancel a row.
+    const bool enabled = !alias.trimmed().isEmpty();
+    ok_->setEnabled(enabled);
+    cancel_->setEnabled(enabled);
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        ok_->setFocus(); // the box being edited hands its value over first
+        if (SaveAction) SaveAction();
+        else Save();
+    });
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        cancel_->setFocus();
+        if (CancelAction) CancelAction();
+        else Cancel();
+    });
+}
+
+bool okcancel::hasChanges() const { return !Alias.trimmed().isEmpty() && core::ChangeToRecord(Alias.trimmed()); }
+
+void okcancel::finish()
+{
+    QWidget* w = window();
+    oform* f = formOfWidget(this);
+    if (FormRelease) {
+        if (f) f->Release();
+        else if (w) w->close();
+        return;
+    }
+    // Only hidden: the window object stays for the code that opened it.
+    if (f) {
+        f->setResult(f->Exit == QStringLiteral("Save") ? QDialog::Accepted : QDialog::Rejected);
+        if (f->frame() != f) f->frame()->hide();
+        f->hide();
+    } else if (w) {
+        w->hide();
+    }
+}
+
+bool okcancel::Save()
+{
+    if (!commitFocusedEdit(window())) return false; // the box said why; the window stays
+    if (AliasUpdate.trimmed().isEmpty()) AliasUpdate = Alias;
+    oform* f = formOfWidget(this);
+    if (f) f->Exit = QStringLiteral("Save");
+    lastError_.clear();
+    if (hasChanges()) {
+        const QString alias = Alias.trimmed();
+        // The server first: the cursor takes the row only once the server did, so a refused row
+        // stays pending with what was typed and can be corrected and saved again.
+        if (!core::SQLUpdate(alias, AliasUpdate.trimmed())) {
+            core::ServerBackend* b = core::connectedServer();
+            lastError_ = b && !b->lastError().isEmpty() ? b->lastError() : core::sqlErrorEntry().textError;
+            if (lastError_.isEmpty()) lastError_ = core::kNoServerConnection;
+            if (f) f->Exit = QStringLiteral("NoSave");
+            core::ui().message(kSaveFailed + QLatin1Char('\n') + core::sqlErrorMessage(lastError_), kLeaveTitle,
+                               core::Icon::Stop);
+            return false;
+        }
+        if (engine::Alias* a = core::session().alias(alias)) a->commit(true);
+        if (Click) Click();
+    }
+    finish();
+    return true;
+}
+
+bool okcancel::confirmCancel()
+{
+    // A text that did not read into its field still counts as typed.
+    const bool unread = !commitFocusedEdit(window());
+    if (oform* f = formOfWidget(this)) f->Exit = QStringLiteral("NoSave");
+    if (!hasChanges() && !unread) return true;
+    if (!core::ui().question(kLeaveQuestion, kLeaveTitle, core::Icon::Question, false)) return false;
+    if (engine::Alias* a = core::session().alias(Alias.trimmed())) a->revert();
+    refreshBound(window());
+    return true;
+}
+
+bool okcancel::Cancel()
+{
+    if (!confirmCancel()) return false;
+    finish();
+    return true;
+}
+
+} // namespace ui::oracle
