@@ -31,6 +31,18 @@ class ServerBackend
     virtual bool execute(const QString& sql, const QVector<engine::Value>& params) = 0;
     // The driver's own message of the last failure.
     virtual QString lastError() const = 0;
+
+    // A transaction held by the driver: autocommit switched off until endTransaction(), which
+    // commits or rolls back and switches autocommit back on. False when the back end cannot
+    // (the default) or the driver refused; lastError() then says why.
+    virtual bool beginDriverTransaction() { return false; }
+    virtual bool endDriverTransaction(bool commit)
+    {
+        (void)commit;
+        return false;
+    }
+    // True when the back end holds no connection any more (lost on the way, or closed).
+    virtual bool connectionLost() const { return false; }
 };
 
 // The installed back end (not owned); nullptr when none is installed.

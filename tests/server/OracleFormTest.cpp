@@ -10,7 +10,10 @@
 #include "ui/server/oracle/oform.h"
 #include "ui/server/oracle/oformeditrecord.h"
 #include "ui/server/oracle/okcancel.h"
+#include "ui/controls/Binding.h"
+#include "ui/controls/read_textbox.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -66,7 +69,35 @@ class EditT : public ui::oracle::oformeditrecord
     QLineEdit* name;
 };
 
+// A one-row editor over T_Edit with boxes bound to Name and Summa.
+class EditBound : public ui::oracle::oformeditrecord
+{
+  public:
+    EditBound() : oformeditrecord("ofrmEditBound", "T_Edit")
+    {
+        setWindowTitle("Редактировать");
+        name = new ui::read_textbox(this, "txtName");
+        name->setControlSource("T_Edit.Name");
+        summa = new ui::read_textbox(this, "txtSumma");
+        summa->setControlSource("T_Edit.Summa");
+        auto* l = new QVBoxLayout(this);
+        l->addWidget(name);
+        l->addWidget(summa);
+        l->addWidget(OkCancel());
+    }
+    ui::read_textbox* name;
+    ui::read_textbox* summa;
+};
+
 engine::Alias* cursor() { return core::session().alias("T_Edit"); }
+
+// Replaces a box's text by typing, as the user does, without moving the focus.
+void typeInto(QLineEdit* box, const QString& text)
+{
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    uitest::typeText(box, text);
+}
 
 } // namespace
 
@@ -264,6 +295,91 @@ TEST_F(OracleForm, CancelAsksOnlyWhenTheRowChanged)
             EXPECT_FALSE(e.isVisible()) << c.name;
         }
     }
+}
+
+TEST_F(OracleForm, SaveAndCancelTakeWhatWasTypedIntoEveryBoxWhicheverHasTheFocus)
+{
+    logOn(clerk, "pw", "");
+    struct Case
+    {
+        const char* name;
+        bool focusInFirst; // else the focus stays on the Save button
+        bool inactive;     // another window is active when Save is pressed
+        bool cancel;       // "Отмена" (answered Yes to stay) instead of "Сохранить"
+    } cases[] = {
+        {"focus in the first box", true, false, false},
+        {"focus on neither box", false, false, false},
+        {"window not active", true, true, false},
+        {"window not active, focus on neither box", false, true, false},
+        {"cancel while not active asks", true, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const int id = (n - 1) % 3 + 1;
+        const QString name = QStringLiteral("Сидоров%1").arg(n);
+        ui.questions.clear();
+        ui.answers = {false};
+        EditBound e;
+        ASSERT_TRUE(e.Init(Value::integer(id)));
+        ui::refreshBound(&e);
+        e.show();
+        e.activateWindow();
+        (c.focusInFirst ? static_cast<QWidget*>(e.name) : e.OkCancel()->cmdOk())->setFocus();
+        uitest::screenshot(&e, "OracleFormEditBound");
+        QWidget other;
+        other.setWindowTitle("Другое окно");
+        if (c.inactive) {
+            other.show();
+            other.activateWindow();
+            QApplication::processEvents();
+            ASSERT_FALSE(e.isActiveWindow());
+        }
+        typeInto(e.name, name);
+        typeInto(e.summa, QString::number(50 + n));
+        QPushButton* button = c.cancel ? e.OkCancel()->cmdCancel() : e.OkCancel()->cmdOk();
+        button->click();
+        if (c.cancel) {
+            // Both boxes count as typed: the question comes, and staying keeps them in the row.
+            EXPECT_EQ(ui.questions.size(), 1);
+            EXPECT_TRUE(e.isVisible());
+            EXPECT_EQ(cursor()->field("Name").toString().trimmed(), name);
+            EXPECT_DOUBLE_EQ(cursor()->field("Summa").toDouble(), 50 + n);
+            ui.answers = {true};
+            e.close();
+            continue;
+        }
+        EXPECT_FALSE(e.isVisible());
+        EXPECT_EQ(e.Exit, "Save");
+        EXPECT_EQ(db.scalar("SELECT TRIM(Name) FROM T_Edit WHERE Id = ?", {Value::integer(id)}).toString(), name);
+        EXPECT_DOUBLE_EQ(db.scalar("SELECT Summa FROM T_Edit WHERE Id = ?", {Value::integer(id)}).toDouble(), 50 + n);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+    }
+}
+
+TEST_F(OracleForm, ABoxThatRefusesItsValueStopsTheSaveAndTakesTheFocus)
+{
+    logOn(clerk, "pw", "");
+    EditBound e;
+    ASSERT_TRUE(e.Init(Value::integer(2)));
+    ui::refreshBound(&e);
+    e.summa->ValidHook = [](const Value& v) { return v.toDouble() >= 0; };
+    e.show();
+    e.name->setFocus();
+    typeInto(e.name, "Орлов");
+    typeInto(e.summa, "-5");
+    e.OkCancel()->cmdOk()->click();
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(e.focusWidget(), e.summa);
+    EXPECT_EQ(e.summa->text(), "-5");
+    EXPECT_EQ(db.scalar("SELECT TRIM(Name) FROM T_Edit WHERE Id = 2").toString(), "O'Hara");
+    // Mended, the same Save takes both.
+    typeInto(e.summa, "12");
+    e.OkCancel()->cmdOk()->click();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(db.scalar("SELECT TRIM(Name) FROM T_Edit WHERE Id = 2").toString(), "Орлов");
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Summa FROM T_Edit WHERE Id = 2").toDouble(), 12);
 }
 
 TEST_F(OracleForm, WithoutFormReleaseTheWindowIsOnlyHidden)

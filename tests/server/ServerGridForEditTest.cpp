@@ -10,6 +10,8 @@
 #include "ui/server/oracle/oform.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -277,4 +279,67 @@ TEST_F(ServerGridForEdit, TheMarkerFollowsTypingOnlyOnRowsWithAKey)
     w.grid->MetkaEdit();
     w.grid->setCurrentIndex(w.grid->model()->index(0, 1));
     EXPECT_EQ(marker(3), "Edit");
+}
+
+TEST_F(ServerGridForEdit, EachMarkerShowsItsOwnPictureAndABlankRowNone)
+{
+    // Drawn when the picture folder lacks the files, then from the folder's own pictures (each a
+    // plain colour here, empty.bmp too, which a blank row must not show).
+    const QHash<QString, QColor> files{{gridforedit::kPictureAdd, QColor(0, 200, 0)},
+                                       {gridforedit::kPictureEdit, QColor(0, 0, 220)},
+                                       {gridforedit::kPictureDel, QColor(230, 0, 0)},
+                                       {gridforedit::kPictureNone, QColor(255, 0, 255)}};
+    for (const bool fromFolder : {false, true}) {
+        SCOPED_TRACE(fromFolder ? "from the folder" : "drawn");
+        if (fromFolder) {
+            ASSERT_TRUE(QDir().mkpath(core::globals().pcPath + "picture"));
+            for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+                QImage img(16, 16, QImage::Format_RGB32);
+                img.fill(it.value());
+                ASSERT_TRUE(img.save(core::globals().pcPath + "picture/" + it.key(), "BMP"));
+            }
+        }
+        ASSERT_TRUE(
+            core::SQLSelect(kFields + ", SPACE(10) AS Edit", "!Relatives", "IdList = 1", "Id", "Relatives"));
+        RelativesWindow w;
+        w.f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.f));
+        // Rows: 1 blank, 2 "Del", 3 "Edit", 4 "Add"; the current row is the blank one.
+        w.grid->setCurrentIndex(w.grid->model()->index(1, 1));
+        ASSERT_TRUE(w.grid->DeleteRow());
+        typeInto(w.grid, 2, 1, "Иванов-Петров");
+        ASSERT_TRUE(w.grid->AddRow({{"IdList", Value::integer(1)}, {"Famil", Value::text("Новиков")}}));
+        w.grid->setCurrentIndex(w.grid->model()->index(0, 1));
+        ASSERT_EQ(marker(2), "Del");
+        ASSERT_EQ(marker(3), "Edit");
+        uitest::screenshot(w.f, fromFolder ? "ServerGridForEditPictures" : "ServerGridForEditDrawn");
+        const QImage shot = w.grid->viewport()->grab().toImage();
+        auto cellImage = [&](int row) {
+            const QRect r = w.grid->visualRect(w.grid->model()->index(row, 0)).adjusted(2, 2, -2, -2);
+            return shot.copy(r);
+        };
+        auto uniform = [](const QImage& img) {
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixel(x, y) != img.pixel(0, 0)) return false;
+            return true;
+        };
+        const QImage blank = cellImage(0), del = cellImage(1), edit = cellImage(2), add = cellImage(3);
+        EXPECT_TRUE(uniform(blank));
+        for (const QImage* img : {&del, &edit, &add})
+            EXPECT_FALSE(uniform(*img));
+        EXPECT_NE(del, edit);
+        EXPECT_NE(edit, add);
+        EXPECT_NE(add, del);
+        if (fromFolder) {
+            auto centre = [](const QImage& img) {
+                return QColor(img.pixel(img.width() / 2, img.height() / 2));
+            };
+            EXPECT_EQ(centre(add), files.value(gridforedit::kPictureAdd));
+            EXPECT_EQ(centre(edit), files.value(gridforedit::kPictureEdit));
+            EXPECT_EQ(centre(del), files.value(gridforedit::kPictureDel));
+            EXPECT_NE(centre(blank), files.value(gridforedit::kPictureNone));
+        }
+        w.f->Exit = "NoSave";
+    }
 }

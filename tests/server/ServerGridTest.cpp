@@ -15,8 +15,10 @@
 #include "ui/server/oracle/oform.h"
 #include "ui/server/oracle/ogrid.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -547,5 +549,99 @@ TEST_F(ServerGrid, TheExportWritesAllOrOnlyTheMarkedRowsAsText)
         }
         // The current row stays where it was.
         EXPECT_EQ(w.grid->currentId(), 3);
+    }
+}
+
+TEST_F(ServerGrid, TheConditionsValuesAreBoundAndKeptForTheRequery)
+{
+    logOnAs(clerk);
+    ListWindow w;
+    // Each case: the condition, its values, the keys of the rows shown.
+    const struct
+    {
+        const char* where;
+        QVector<Value> params;
+        QList<qint64> ids;
+    } cases[] = {
+        {"Name = ? Or Code = ?", {Value::text("Ученик 5"), Value::text("00007")}, {5, 7}},
+        {"Where Id Between ? And ?", {Value::integer(10), Value::integer(12)}, {10, 11, 12}},
+        {"Born = ?", {Value::date(QDate(2005, 1, 4))}, {3}},
+        // A value is a value, never statement text: no row has that name, and the view stays.
+        {"Name = ?", {Value::text("x' Or '1' = '1")}, {}},
+        {"Name = ?", {Value::text("'; DROP VIEW VW_Pupils; --")}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_TRUE(w.grid->CreateColumn(c.where, 0, c.params));
+        engine::Alias* list = core::session().alias("VW_Pupils");
+        ASSERT_NE(list, nullptr);
+        QList<qint64> ids;
+        for (bool ok = list->goTop(); ok && !list->eof(); ok = list->skip(1))
+            ids << list->field("Id").toInt();
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(w.grid->model()->rowCount(), c.ids.size());
+        EXPECT_EQ(list->schema().find("Born")->type, engine::FieldType::Date);
+        // A requery asks the same again, standing on the row asked for.
+        if (!c.ids.isEmpty()) {
+            ASSERT_TRUE(w.grid->Requery(c.ids.last()));
+            EXPECT_EQ(w.grid->model()->rowCount(), c.ids.size());
+            EXPECT_EQ(w.grid->currentId(), c.ids.last());
+        }
+    }
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM VW_Pupils").toInt(), kRows);
+    // A value too few is the server's refusal: the grid keeps what it showed.
+    ASSERT_TRUE(w.grid->CreateColumn("Id <= ?", 0, {Value::integer(3)}));
+    EXPECT_FALSE(w.grid->CreateColumn("Id <= ? And Id > ?", 0, {Value::integer(3)}));
+    EXPECT_EQ(w.grid->model()->rowCount(), 3);
+    EXPECT_EQ(w.grid->lastParams().size(), 1);
+}
+
+TEST_F(ServerGrid, ARowChangedBeforeAMoveShowsItsNewValueWhoeverMoves)
+{
+    logOnAs(clerk);
+    // Each case moves off the changed first row its own way.
+    const struct
+    {
+        const char* how;
+        std::function<void(ui::oracle::ogrid*)> move;
+    } cases[] = {
+        {"the keyboard", [](ui::oracle::ogrid* g) { QTest::keyClick(g, Qt::Key_Down); }},
+        {"code, the grid following",
+         [](ui::oracle::ogrid* g) {
+             ASSERT_TRUE(g->alias()->skip(1));
+             g->syncToAlias();
+         }},
+        {"a requery of the same rows",
+         [](ui::oracle::ogrid* g) {
+             ASSERT_TRUE(g->alias()->skip(1));
+             g->Refresh();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        ListWindow w;
+        ASSERT_TRUE(w.grid->CreateColumn("Id <= 30", 1));
+        w.f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.f));
+        auto* m = w.grid->model();
+        ASSERT_EQ(m->data(m->index(0, 0)).toString(), "Ученик 1");
+        // Typed in the cell as the user does.
+        w.grid->setFocus();
+        w.grid->setCurrentIndex(m->index(0, 0));
+        QTest::keyClick(w.grid, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        uitest::typeText(editor, "Новиков");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w.grid->alias()->hasPendingChange());
+        c.move(w.grid);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(w.grid->alias()->hasPendingChange());
+        EXPECT_EQ(w.grid->currentId(), 2);
+        EXPECT_EQ(m->data(m->index(0, 0)).toString(), "Новиков");
+        EXPECT_EQ(m->data(m->index(1, 0)).toString(), "Ученик 2");
+        uitest::screenshot(w.f, "ServerGridMovedOff");
     }
 }

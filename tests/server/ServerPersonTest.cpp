@@ -8,6 +8,7 @@
 #include "core/DataAccess.h"
 #include "core/ServerBackend.h"
 #include "core/server/ServerCommands.h"
+#include "core/server/ServerTransaction.h"
 #include "engine/Session.h"
 #include "ui/controls/inscription.h"
 #include "ui/controls/manipulatedbffull.h"
@@ -197,6 +198,46 @@ TEST_F(ServerPerson, CancelAndTheCloseBoxUndoEverythingSentSinceTheSavePoint)
             << closeBox;
         // The spouse the container inserted at once is gone with the rest.
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Suprug").toInt(), 1) << closeBox;
+    }
+}
+
+// The transaction held by the driver with autocommit off, as on Oracle: Cancel undoes the rows sent
+// at once as well, Save keeps everything, and each statement is final at once again afterwards.
+TEST_F(ServerPerson, WithTheDriverHoldingTheTransactionCancelUndoesAndSaveKeepsEverything)
+{
+    struct StyleBack
+    {
+        ~StyleBack() { core::setServerTransactionStyle(core::TransactionStyle::Automatic); }
+    } back;
+    core::setServerTransactionStyle(core::TransactionStyle::Driver);
+    auto autocommit = [] {
+        core::ServerResult r;
+        return core::serverRows("SELECT @@autocommit", {}, &r) && !r.rows.isEmpty() ? int(r.rows.first().first().toInt())
+                                                                                    : -1;
+    };
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "cancel");
+        openPerson(7);
+        PersonEditor w;
+        ASSERT_TRUE(w.SavePoint->isOpen());
+        EXPECT_EQ(autocommit(), 0);
+        ASSERT_TRUE(w.page->Init());
+        w.show();
+        edit(w);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Suprug WHERE IdList = 7").toInt(), 1); // not yet committed
+        QTest::mouseClick(save ? w.SavePoint->cmdOk() : w.SavePoint->cmdCancel(), Qt::LeftButton);
+        EXPECT_TRUE(ui.messages.isEmpty()) << ui.messages.join("|").toStdString();
+        EXPECT_EQ(core::serverTransactionDepth(), 0);
+        EXPECT_EQ(autocommit(), 1);
+        if (save) {
+            EXPECT_EQ(relatives(7), (QStringList{"Котова Анна-Мария/1", "Котова Ольга/3"}));
+            EXPECT_EQ(db.scalar("SELECT Famil FROM ListPerson WHERE Id = 7").toString().trimmed(), "Котов-Лесной");
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Suprug WHERE IdList = 7").toInt(), 2);
+        } else {
+            EXPECT_EQ(relatives(7), (QStringList{"Котова Анна/1", "Котов Иван/2"}));
+            EXPECT_EQ(db.scalar("SELECT Famil FROM ListPerson WHERE Id = 7").toString().trimmed(), "Котов");
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Suprug").toInt(), 1);
+        }
     }
 }
 

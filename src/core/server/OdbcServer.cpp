@@ -538,6 +538,67 @@ bool OdbcServer::run(const QString& sql, const QVector<Value>& params, ServerRes
     return true;
 }
 
+bool OdbcServer::connectionFailed()
+{
+    takeDiagnostics(SQL_HANDLE_DBC, dbc_);
+    if (isConnectionLoss(state_, native_)) {
+        lost_ = true;
+        error_ = kServerConnectionLost + QStringLiteral(": ") + error_;
+        disconnect();
+    }
+    return false;
+}
+
+bool OdbcServer::setAutoCommit(bool on)
+{
+    const SQLRETURN r =
+        SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
+                          SQL_IS_UINTEGER);
+    return SQL_SUCCEEDED(r) || connectionFailed();
+}
+
+bool OdbcServer::autoCommit() const
+{
+    if (!dbc_) return true;
+    SQLULEN value = SQL_AUTOCOMMIT_ON;
+    if (!SQL_SUCCEEDED(SQLGetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, &value, SQL_IS_UINTEGER, nullptr))) return true;
+    return value != SQL_AUTOCOMMIT_OFF;
+}
+
+bool OdbcServer::beginDriverTransaction()
+{
+    error_.clear();
+    lost_ = false;
+    if (!dbc_) {
+        error_ = kNoServerConnection;
+        return false;
+    }
+    return setAutoCommit(false);
+}
+
+bool OdbcServer::endDriverTransaction(bool commit)
+{
+    error_.clear();
+    lost_ = false;
+    if (!dbc_) {
+        error_ = kNoServerConnection;
+        return false;
+    }
+    bool ok = SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, dbc_, SQLSMALLINT(commit ? SQL_COMMIT : SQL_ROLLBACK)));
+    if (!ok) {
+        connectionFailed();
+        if (!dbc_) return false;
+        // A refused commit leaves nothing half done.
+        if (commit) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+    }
+    const QString why = error_;
+    // Back to a statement at a time, whatever the end gave; the first failure's message is kept.
+    if (!setAutoCommit(true)) return false;
+    error_ = why;
+    return ok;
+}
+
 OdbcServer& odbcServer()
 {
     static OdbcServer server;

@@ -28,6 +28,11 @@ class OdbcServer : public ServerBackend
     bool query(const QString& sql, const QVector<engine::Value>& params, ServerResult* out) override;
     bool execute(const QString& sql, const QVector<engine::Value>& params) override;
     QString lastError() const override { return error_; }
+    bool beginDriverTransaction() override;
+    bool endDriverTransaction(bool commit) override;
+    bool connectionLost() const override { return lost_ || !dbc_; }
+    // Whether the connection commits every statement by itself (true when closed).
+    bool autoCommit() const;
 
     // The SQLSTATE and the driver's native code of the last failure.
     QString lastState() const { return state_; }
@@ -38,6 +43,9 @@ class OdbcServer : public ServerBackend
 
   private:
     bool run(const QString& sql, const QVector<engine::Value>& params, ServerResult* out);
+    bool setAutoCommit(bool on);
+    // Takes the diagnostics of a failed connection call; a lost connection is closed.
+    bool connectionFailed();
     void takeDiagnostics(short handleType, void* handle);
 
     void* env_ = nullptr;

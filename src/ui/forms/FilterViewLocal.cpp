@@ -5,6 +5,7 @@
 #include "engine/Session.h"
 #include "ui/forms/FilterTerms.h"
 #include "ui/forms/FilterViewEditors.h"
+#include "ui/forms/FilterWindowCore.h"
 #include "ui/forms/KeyCodes.h"
 #include "ui/forms/okcancel.h"
 #include "ui/grid/ogrid.h"
@@ -13,59 +14,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace ui {
 
 namespace {
-
-bool isCtrlEnter(const QKeyEvent* k)
-{
-    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-           (k->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
-}
-
-// The width and decimals a number editor gets for a column of the list cursor.
-void numberSize(const engine::Field* f, int* width, int* decimals)
-{
-    *width = 12;
-    *decimals = 0;
-    if (!f) return;
-    switch (f->type) {
-    case engine::FieldType::Numeric:
-    case engine::FieldType::Float:
-        if (f->width > 0) {
-            *width = f->width;
-            *decimals = qMax(0, f->decimals);
-        }
-        break;
-    case engine::FieldType::Integer:
-        *width = 10;
-        break;
-    case engine::FieldType::Currency:
-        *width = 15;
-        *decimals = 4;
-        break;
-    case engine::FieldType::Double:
-        *width = 15;
-        *decimals = qMax(0, f->decimals);
-        break;
-    default:
-        break;
-    }
-}
-
-template <class Editor> QVariant runEditor(Editor& e)
-{
-    if (!e.hasRow()) return false;
-    e.exec();
-    return e.applied();
-}
 
 QDate dateArgument(const QVariant& v)
 {
@@ -118,76 +73,29 @@ FilterView_Local::FilterView_Local(const QString& view, const QString& cursorNam
     keepValueColumn();
 
     okcancel* oc = Okcancel();
-    oc->cmdOk()->setText(kApply);
-    oc->cmdCancel()->setText(kCancel);
-    oc->SaveAction = [this] { Apply(); };
-    oc->CancelAction = [this] {
-        Cancel();
-        return true;
-    };
+    filter::setUpButtons(oc, kApply, kCancel, [this] { Apply(); }, [this] { Cancel(); });
     cmdClear_ = new QPushButton(kClear, this);
     cmdClear_->setObjectName(QStringLiteral("cmdClear"));
     cmdClear_->setAutoDefault(false);
     connect(cmdClear_, &QPushButton::clicked, this, &FilterView_Local::ClearAll);
-
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(grid_, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdClear_);
-    buttons->addStretch(1);
-    buttons->addWidget(oc);
-    column->addLayout(buttons);
-    resize(620, 420);
-    setTabOrder(grid_, cmdClear_);
-    setTabOrder(cmdClear_, oc->cmdOk());
-    setTabOrder(oc->cmdOk(), oc->cmdCancel());
-
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    filter::layOutWindow(this, grid_, cmdClear_, oc, oc->cmdOk(), oc->cmdCancel());
 }
 
 void FilterView_Local::keepValueColumn()
 {
-    const QModelIndex i = grid_->currentIndex();
-    const int row = i.isValid() ? i.row() : (grid_->model()->rowCount() > 0 ? 0 : -1);
-    if (row < 0 || (i.isValid() && i.column() == 1)) return;
-    grid_->setCurrentIndex(grid_->model()->index(row, 1));
+    filter::keepValueColumn(grid_);
 }
 
 void FilterView_Local::redraw()
 {
-    grid_->Refresh();
-    keepValueColumn();
-    grid_->viewport()->update();
+    filter::redraw(grid_);
 }
 
 bool FilterView_Local::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (isCtrlEnter(k)) {
-            Apply();
-            return true;
-        }
-        if (watched == grid_) {
-            const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
-            if (k->key() == Qt::Key_Delete && mods == Qt::NoModifier) {
-                ClearLine();
-                return true;
-            }
-            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
-                DoFormEditValue();
-                return true;
-            }
-            const QString t = k->text();
-            if (t.size() == 1 && !(mods & (Qt::ControlModifier | Qt::AltModifier)) &&
-                core::globals().AllLetter.contains(t.at(0))) {
-                DoFormEditValue(t);
-                return true;
-            }
-        }
-    }
+    const filter::WindowKeys keys{[this] { Apply(); }, [this] { ClearLine(); },
+                                  [this](const QString& typed) { DoFormEditValue(typed); }};
+    if (filter::takeKey(watched, e, grid_, keys)) return true;
     return oformseditrecord::eventFilter(watched, e);
 }
 
@@ -208,10 +116,7 @@ void FilterView_Local::DoFormEditValue(const QString& typed)
     {
         engine::Session::SelectGuard guard(s);
         if (type == QLatin1String("C")) {
-            const QString text = start.isNull()                              ? QString()
-                                 : start.kind() == engine::Value::Kind::Text ? start.toString()
-                                                                             : start.toDisplay();
-            openForm(QStringLiteral("FilterView_C"), {text, cursor_});
+            openForm(QStringLiteral("FilterView_C"), {filter::textStart(start), cursor_});
         } else if (type == QLatin1String("D") || type == QLatin1String("T")) {
             const QDate d =
                 start.kind() == engine::Value::Kind::Date || start.kind() == engine::Value::Kind::DateTime
@@ -220,13 +125,8 @@ void FilterView_Local::DoFormEditValue(const QString& typed)
             openForm(QStringLiteral("FilterView_D"), {QVariant::fromValue(d)});
         } else if (type == QLatin1String("N")) {
             int width = 12, decimals = 0;
-            numberSize(f, &width, &decimals);
-            QVariant value; // a null leaves the box empty: no number
-            if (start.kind() == engine::Value::Kind::Text)
-                value = start.toString();
-            else if (start.isNumber())
-                value = start.toDouble();
-            openForm(QStringLiteral("FilterView_N"), {value, width, decimals});
+            filter::numberSize(f, &width, &decimals);
+            openForm(QStringLiteral("FilterView_N"), {filter::numberStart(start), width, decimals});
         }
     }
     redraw();
@@ -292,17 +192,17 @@ void registerFilterForms()
     });
     registerForm(QStringLiteral("FilterView_C"), FilterView_C::kWindowName, [](const FormArgs& args) {
         FilterView_C e(args.value(0).toString(), args.value(1).toString(), QApplication::activeModalWidget());
-        return runEditor(e);
+        return QVariant(filter::runEditor(e));
     });
     registerForm(QStringLiteral("FilterView_D"), FilterView_D::kWindowName, [](const FormArgs& args) {
         FilterView_D e(dateArgument(args.value(0)), QApplication::activeModalWidget());
-        return runEditor(e);
+        return QVariant(filter::runEditor(e));
     });
     registerForm(QStringLiteral("FilterView_N"), FilterView_N::kWindowName, [](const FormArgs& args) {
         const QVariant width = args.value(1), decimals = args.value(2);
         FilterView_N e(args.value(0), width.isValid() ? width.toInt() : 12,
                        decimals.isValid() ? decimals.toInt() : 0, QApplication::activeModalWidget());
-        return runEditor(e);
+        return QVariant(filter::runEditor(e));
     });
 }
 

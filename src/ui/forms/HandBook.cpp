@@ -10,12 +10,12 @@
 #include "core/UserInterface.h"
 #include "engine/Session.h"
 #include "engine/dbf/Dbf.h"
-#include "office/Office.h"
 #include "ui/controls/Buttons.h"
 #include "ui/controls/custom_in_visible.h"
 #include "ui/controls/manipulatedbf.h"
 #include "ui/controls/scandir.h"
 #include "ui/controls/select.h"
+#include "ui/forms/HandBookPrint.h"
 #include "ui/forms/KeyCodes.h"
 #include "ui/grid/ogrid.h"
 
@@ -674,52 +674,7 @@ bool handbook::PrintList(const QString& mode, const QString& fileName)
     engine::Alias* a = table();
     if (!a) return false;
     UpdateRecord(NameBase);
-    engine::Session& s = core::session();
-    engine::Session::SelectGuard guard(s);
-    const qint64 back = a->eof() ? 0 : a->recNo();
-    if (!office::ExcelCreate()) return false;
-    office::ExcelPrintTitleRows(3, 3);
-    const QVector<GridColumn> cols = ogHandBook->aliasModel()->columns();
-    const int columns = int(cols.size());
-    // The undeleted rows in the grid's order and type filter, read without moving the pointer.
-    int written = 0;
-    const int page = 256;
-    for (qint64 offset = 0;; offset += page) {
-        QVector<engine::Alias::RowView> rows;
-        if (!a->readOrdered(offset, page, &rows) || rows.isEmpty()) break;
-        for (const engine::Alias::RowView& r : rows) {
-            if (r.deleted) continue;
-            ++written;
-            for (int c = 0; c < columns; ++c) {
-                const int index = cols.at(c).fieldIndex;
-                const Value v = index >= 0 && index < r.values.size() ? r.values.at(index) : Value();
-                QVariant cell;
-                if (v.kind() == Value::Kind::Text)
-                    cell = v.toString().trimmed();
-                else
-                    cell = toVariant(v);
-                if (cell.isValid()) office::ExcelValue(3 + written, c + 1, cell, 10, 1);
-            }
-        }
-        if (rows.size() < page) break;
-    }
-    if (columns > 0) {
-        if (written > 0) {
-            office::ExcelSelect(4, 1, 3 + written, columns);
-            office::ExcelBorders(QStringLiteral("210"));
-        }
-        office::ExcelSelect(3, 1, 3, columns);
-        office::ExcelBorders(QStringLiteral("210"));
-        for (int c = 0; c < columns; ++c)
-            office::ExcelValue(
-                3, c + 1, QStringLiteral("  ") + cols.at(c).caption.trimmed() + QStringLiteral("  "), 10, 1);
-        office::ExcelFitColumns(1, columns);
-    }
-    office::ExcelValue(1, 1, windowTitle(), 12, 1, 1);
-    const bool ok = office::ExcelPrint(QVariant(), QVariant(), mode,
-                                       fileName.isEmpty() ? QVariant() : QVariant(fileName));
-    if (back > 0 && back <= a->recCount()) a->go(back);
-    return ok;
+    return printHandbookRows(a, ogHandBook->aliasModel()->columns(), windowTitle(), mode, fileName);
 }
 
 void handbook::KeyPress(int nKeyCode, int nShiftAltCtrl)

@@ -4,6 +4,7 @@
 // the set-up menu, a spacer and the full re-query, seventeen in all. The list form handles the
 // keys itself, so the bar routes none.
 #include "ui/controls/manipulatedbffull.h"
+#include "ui/forms/ListBarCore.h"
 
 namespace ui {
 
@@ -13,12 +14,12 @@ class viewerbar : public manipulatedbffull
 {
     Q_OBJECT
   public:
-    static inline const QString kTipEdit = QStringLiteral("Редактирование");
-    static inline const QString kTipFilter = QStringLiteral("Фильтр");
+    static inline const QString kTipEdit = listbar::kTipEdit;
+    static inline const QString kTipFilter = listbar::kTipFilter;
     static inline const QString kTipSetUp = QStringLiteral("Настройка");
-    static inline const QString kTipRefresh = QStringLiteral("Обновить данные");
-    static inline const QString kPictureFilter = QStringLiteral("filter.bmp");
-    static inline const QString kPictureFilterRed = QStringLiteral("filterRed.bmp");
+    static inline const QString kTipRefresh = listbar::kTipRefresh;
+    static inline const QString kPictureFilter = listbar::kPictureFilter;
+    static inline const QString kPictureFilterRed = listbar::kPictureFilterRed;
 
     explicit viewerbar(viewer* owner);
 

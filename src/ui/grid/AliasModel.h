@@ -3,6 +3,8 @@
 // filter, read a page at a time as the view asks for them (never every row at once), with the
 // pending change of the current row shown as typed. Cells are edited through the alias's row
 // buffer: an edit moves the record pointer to its row first, so leaving a changed row commits it.
+// Any write through the session (a commit by whoever made it) drops the rows read so far, so the
+// grid always shows what is stored.
 #include "engine/Alias.h"
 
 #include <QAbstractTableModel>
@@ -10,14 +12,17 @@
 #include <QHash>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 namespace ui {
 
+class CellExpression;
+
 struct GridColumn
 {
-    QString source;      // the column's expression as registered ("VW_Children.FIO")
+    QString source;      // the column's expression as registered ("VW_Children.FIO", "Trim(VW_X.Name)")
     QString caption;
-    int fieldIndex = -1; // the alias's column it shows; -1: no source (shown empty)
+    int fieldIndex = -1; // the alias's column it shows; -1: an expression or no source
     bool memo = false;   // a long text shows its first 240 characters
     int alignment = 0;   // 0 left, 1 right, 2 centre
     int width = 0;       // 0: fitted to the content
@@ -38,11 +43,16 @@ class AliasModel : public QAbstractTableModel
     const QVector<GridColumn>& columns() const { return columns_; }
     // Resolves a column expression against the alias: "alias.field", "field"; -1 when none.
     int fieldIndexOf(const QString& source) const;
+    // Whether a column's source reads as an expression over the row (a plain field aside); a
+    // column whose source is neither shows empty.
+    bool isExpressionColumn(int column) const;
 
     // Reads the rows again (count and pages) after the data or the order changed.
     void reload();
     // Drops the pages read so far but keeps the row count (after an edit of shown rows).
     void invalidateRows();
+    // Drops the pages and repaints when anything was written since they were read; true then.
+    bool refreshIfChanged();
 
     qint64 recnoAt(int row) const;
     // The row of a record, or -1 when the order and filter leave it out.
@@ -75,12 +85,17 @@ class AliasModel : public QAbstractTableModel
   private:
     const engine::Alias::RowView* rowView(int row) const;
     void pendingOverlay(int row, int column, engine::Value* v) const;
+    void dropStalePages() const;
+    void resolveColumns();
 
     QString alias_;
     QVector<GridColumn> columns_;
     mutable qint64 count_ = 0;
     mutable QHash<qint64, QVector<engine::Alias::RowView>> pages_;
     mutable QVector<qint64> pageOrder_;
+    mutable quint64 pagesSerial_ = 0; // the session's write count when the pages were read
+    quint64 notifiedSerial_ = 0;      // ... when the view was last told to repaint
+    QVector<std::shared_ptr<const CellExpression>> expressions_; // per column; null for a field
     qint64 currentRecno_ = 0;
     bool shading_ = false;
     QColor shade_;

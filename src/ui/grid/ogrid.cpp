@@ -441,6 +441,8 @@ void ogrid::Refresh()
 
 void ogrid::syncToAlias()
 {
+    // A move made by code may have committed the row left: the rows shown are read again.
+    model_->refreshIfChanged();
     engine::Alias* a = alias();
     const bool shading = core::globals().plShowLinesGrid;
     model_->setRowShading(shading, rowColor());
@@ -489,6 +491,7 @@ void ogrid::afterRowColChange(int column)
         // The rows the grid shows: a filtered list counts what passes its filter.
         if (a) n->setRecNoText(QStringLiteral("%1 / %2").arg(currentIndex().row() + 1).arg(model_->rowCount()));
     }
+    model_->refreshIfChanged();
     viewport()->update();
 }
 

@@ -1,60 +1,24 @@
 #include "ui/server/oracle/ServerViewerBar.h"
 
+#include "ui/forms/ListBarCore.h"
 #include "ui/server/oracle/viewer.h"
 
-#include <QBoxLayout>
-#include <QPainter>
 #include <QStyle>
 
 namespace ui::oracle {
 
-namespace {
-
-// The filter button's red picture: the plain one with a red frame and a red corner.
-QIcon redFilterIcon(QWidget* w)
-{
-    QPixmap pm = w->style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(18, 18);
-    if (pm.isNull()) {
-        pm = QPixmap(18, 18);
-        pm.fill(Qt::transparent);
-    }
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(220, 0, 0), 2));
-    p.drawRect(QRectF(1, 1, pm.width() - 2, pm.height() - 2));
-    p.setBrush(QColor(220, 0, 0));
-    p.drawEllipse(QRectF(pm.width() - 8, pm.height() - 8, 7, 7));
-    return QIcon(pm);
-}
-
-} // namespace
-
 ServerViewerBar::ServerViewerBar(viewer* owner)
     : manipulatedbffull(owner, QStringLiteral("Manipulatedbffull")), owner_(owner)
 {
-    cmbLocate->setToolTip(kTipEdit);
-    cmbLocate->setPicture(QStringLiteral("document-edit"), QStyle::SP_FileDialogDetailedView);
-    cmbPreview->setToolTip(kTipFilter);
-    cmbPreview->setPicture(QString(), QStyle::SP_FileDialogContentsView);
-    cmbPreview->setProperty("picture", kPictureFilter);
-    cmbPrint->setPicture(QStringLiteral("document-print"), QStyle::SP_DriveFDIcon);
+    listbar::dressButtons(this);
     cmbSpace3 = new GroupButton(this, QStringLiteral("cmbSpace3"), QString(), 0, QString());
     cmdTableWizard = new GroupButton(this, QStringLiteral("cmdTableWizard"), QStringLiteral("preferences-system"),
                                      QStyle::SP_FileDialogListView, QString());
     cmdRefresh = new GroupButton(this, QStringLiteral("cmdRefresh"), QStringLiteral("view-refresh"),
                                  QStyle::SP_BrowserReload, kTipRefresh);
-    if (auto* row = qobject_cast<QBoxLayout*>(layout())) {
-        // After the record group's fourteen buttons (the hidden OK the fourteenth), before its
-        // closing stretch: the set-up, a spacer, the re-query.
-        const int at = row->indexOf(cmbOk) + 1;
-        row->insertWidget(at, cmdTableWizard);
-        row->insertWidget(at + 1, cmbSpace3);
-        row->insertWidget(at + 2, cmdRefresh);
-    }
-    QSizePolicy p = cmbSpace3->sizePolicy();
-    p.setRetainSizeWhenHidden(true);
-    cmbSpace3->setSizePolicy(p);
-    cmbSpace3->hide();
+    // After the record group's fourteen buttons (the hidden OK the fourteenth): the set-up, a
+    // spacer, the re-query.
+    listbar::placeButtons(this, cmdTableWizard, cmbSpace3, cmdRefresh);
     cmbOk->hide(); // no action in the list
     AskDelete = false; // the list asks its own question
     connect(cmdTableWizard, &QPushButton::clicked, this, [this] { owner_->ColumnsClick(); });
@@ -70,8 +34,7 @@ bool ServerViewerBar::setAddOtherField(const QString& callText)
 
 QList<GroupButton*> ServerViewerBar::buttons() const
 {
-    return {cmbGoTop, cmbGoPred, cmbGoNext, cmbGoEnd, cmbLocate, cmbPreview, cmbPrint, cmbAdd, cmbDel,
-            cmbExit, cmbHelp, cmbSpace1, cmbSpace2, cmbOk, cmdTableWizard, cmbSpace3, cmdRefresh};
+    return listbar::buttons(this, cmdTableWizard, cmbSpace3, cmdRefresh);
 }
 
 void ServerViewerBar::setFilterRed(bool red)
@@ -80,7 +43,7 @@ void ServerViewerBar::setFilterRed(bool red)
         return;
     red_ = red;
     cmbPreview->setProperty("picture", red ? kPictureFilterRed : kPictureFilter);
-    cmbPreview->setIcon(red ? redFilterIcon(this) : style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    cmbPreview->setIcon(red ? listbar::redFilterIcon(this) : listbar::filterIcon(this));
 }
 
 void ServerViewerBar::RefreshGo()

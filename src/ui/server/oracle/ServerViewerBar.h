@@ -3,6 +3,7 @@
 // pictures, tips and actions (edit, filter, print menu, add, delete, help) and three more, a
 // spacer, the column set-up and the re-query: seventeen in all. Every action is the list form's.
 #include "ui/controls/manipulatedbffull.h"
+#include "ui/forms/ListBarCore.h"
 
 namespace ui::oracle {
 
@@ -12,11 +13,11 @@ class ServerViewerBar : public manipulatedbffull
 {
     Q_OBJECT
   public:
-    static inline const QString kTipEdit = QStringLiteral("Редактирование");
-    static inline const QString kTipFilter = QStringLiteral("Фильтр");
-    static inline const QString kTipRefresh = QStringLiteral("Обновить данные");
-    static inline const QString kPictureFilter = QStringLiteral("filter.bmp");
-    static inline const QString kPictureFilterRed = QStringLiteral("filterRed.bmp");
+    static inline const QString kTipEdit = listbar::kTipEdit;
+    static inline const QString kTipFilter = listbar::kTipFilter;
+    static inline const QString kTipRefresh = listbar::kTipRefresh;
+    static inline const QString kPictureFilter = listbar::kPictureFilter;
+    static inline const QString kPictureFilterRed = listbar::kPictureFilterRed;
 
     explicit ServerViewerBar(viewer* owner);
 

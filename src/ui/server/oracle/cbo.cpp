@@ -2,21 +2,13 @@
 
 #include "core/Data.h"
 #include "core/Globals.h"
-#include "core/Proc.h"
 #include "core/SqlErrorLog.h"
-#include "core/UserInterface.h"
 #include "core/server/ServerCommands.h"
 #include "engine/Session.h"
-#include "ui/controls/read_textbox.h"
-#include "ui/forms/KeyCodes.h"
 #include "ui/server/oracle/hb.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QHash>
-#include <QLineEdit>
-#include <QScopedValueRollback>
-#include <QTimer>
 
 namespace ui::oracle {
 
@@ -33,8 +25,6 @@ struct cbo::Copy
 };
 
 namespace {
-
-const QString kErrorTitle = QStringLiteral("Ошибка");
 
 QString tableKey(const QString& table)
 {
@@ -106,10 +96,8 @@ void watchHandbooks()
     qApp->installEventFilter(watcher);
 }
 
-QString quoted(const QString& s)
-{
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
+// The server combo: arrows in the closed list only move, a fresh list starts with no entry.
+const ui::ComboCore::Behaviour kServer{false, false};
 
 } // namespace
 
@@ -123,51 +111,13 @@ int handbookReads()
     return store().reads;
 }
 
-cbo::cbo(QWidget* parent, const QString& name) : QComboBox(parent)
-{
-    if (!name.isEmpty()) setObjectName(name);
-    setInsertPolicy(QComboBox::NoInsert);
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    setMinimumContentsLength(12);
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        chosenIndex_ = index;
-        // A row taken from the open list is stored at once; arrows in the closed combo only
-        // move, and the row is stored when the user leaves or presses Enter.
-        if (!validating_ && !arrowMoving_) Valid();
-    });
-}
+cbo::cbo(QWidget* parent, const QString& name) : ui::ComboCore(parent, name, kServer) {}
 
-cbo::~cbo()
-{
-    // The private copy lives as long as the control.
-    engine::Session& s = core::session();
-    if (engine::Alias* a = s.alias(NameSelect); a && a->isCursor() && NameSelect.startsWith(kCursorPrefix)) {
-        engine::Session::SelectGuard keep(s);
-        s.close(NameSelect);
-    }
-}
+cbo::~cbo() = default;
 
-void cbo::Init()
+void cbo::prepare()
 {
-    setEditable(Style == 0);
-    if (QLineEdit* edit = lineEdit(); edit && edit != connectedEdit_) {
-        // Typed text is checked against the rows on leaving; nothing completes it behind the user.
-        setCompleter(nullptr);
-        connect(edit, &QLineEdit::textEdited, this, [this] { chosenIndex_ = -1; });
-        connectedEdit_ = edit;
-    }
-    target_.set(Field_In, Store_Type, this);
     watchHandbooks();
-    if (!NameSelect.startsWith(kCursorPrefix)) NameSelect = kCursorPrefix + core::CasualName().mid(1, 8);
-    inited_ = true;
-    fill();
-    Refresh();
-}
-
-void cbo::showEvent(QShowEvent* e)
-{
-    QComboBox::showEvent(e);
-    if (!inited_) Init();
 }
 
 bool cbo::fill()
@@ -231,6 +181,8 @@ bool cbo::fill()
     // The private cursor: the rows whose shown value is not null, every column.
     core::ServerResult own;
     own.columns = copy->result.columns;
+    // A number shown is not quoted back to the user.
+    const bool number = engine::isNumericType(copy->result.columns.fields().at(copy->showColumn).type);
     for (const QVector<engine::Value>& r : copy->result.rows) {
         const engine::Value shown = r.value(copy->showColumn);
         if (shown.isNull()) continue;
@@ -238,7 +190,7 @@ bool cbo::fill()
         QString text = shown.toDisplay();
         while (text.endsWith(QLatin1Char(' ')))
             text.chop(1);
-        rows_.append(Row{r.value(copy->keyColumn), text});
+        rows_.append(Row{r.value(copy->keyColumn), text, number});
     }
     if (!core::serverResultCursor(own, NameSelect)) core::SQLError(sql, s.lastError());
     loaded_ = true;
@@ -255,211 +207,15 @@ void cbo::freshen()
     fill();
 }
 
-void cbo::loadItems()
+engine::Value cbo::storedValue() const
 {
-    const QString typed = isEditable() ? currentText() : QString();
-    const QSignalBlocker block(this);
-    clear();
-    for (const Row& r : std::as_const(rows_))
-        addItem(r.shown);
-    setCurrentIndex(-1);
-    if (isEditable()) setEditText(typed);
-    chosenIndex_ = -1;
+    return target_.isDefined() ? target_.read() : engine::Value();
 }
 
-engine::Value cbo::keyOf(int row) const
+void cbo::showRow(int row)
 {
-    if (row < 1 || row > rows_.size()) return {};
-    return rows_.at(row - 1).key;
-}
-
-void cbo::Refresh()
-{
-    if (!inited_) {
-        Init();
-        return;
-    }
-    freshen();
-    const engine::Value v = target_.isDefined() ? target_.read() : engine::Value();
-    int row = 0;
-    for (int i = 0; i < rows_.size() && !v.isNull(); ++i)
-        if (rows_.at(i).key == v) {
-            row = i + 1;
-            break;
-        }
     if (row > 0)
         if (engine::Alias* own = core::session().alias(NameSelect)) own->go(row);
-    const QSignalBlocker block(this);
-    setCurrentIndex(row - 1);
-    if (row == 0 && isEditable()) setEditText(QString());
-    if (isEditable() && lineEdit()) lineEdit()->setCursorPosition(0);
-    OldValue = row;
-    chosenIndex_ = -1;
-}
-
-bool cbo::Found()
-{
-    foundRow_ = currentIndex() + 1;
-    if (Style != 0 || !isEditable()) return true;
-    const QString text = currentText().trimmed();
-    if (text.isEmpty()) return true;
-    // The entry taken from the list, or the row shown, is that row, whatever other rows share its
-    // name; only other text is looked up by name.
-    const int picked = chosenIndex_ >= 0 ? chosenIndex_ : currentIndex();
-    if (picked >= 0 && picked < rows_.size() && rows_.at(picked).shown.trimmed() == text) {
-        foundRow_ = picked + 1;
-    } else {
-        foundRow_ = 0;
-        for (int i = 0; i < rows_.size() && !foundRow_; ++i)
-            if (rows_.at(i).shown.trimmed() == text) foundRow_ = i + 1;
-        if (!foundRow_) {
-            // Another letter case: taken only when one row alone has the name, as the lookup does.
-            const QString upper = text.toUpper();
-            int match = 0, matches = 0;
-            for (int i = 0; i < rows_.size(); ++i)
-                if (rows_.at(i).shown.trimmed().toUpper() == upper) {
-                    match = i + 1;
-                    ++matches;
-                }
-            if (matches == 1) foundRow_ = match;
-        }
-    }
-    if (!foundRow_) {
-        core::ui().message(MessageNotFound, kTitle, core::Icon::Question);
-        return false;
-    }
-    if (engine::Alias* own = core::session().alias(NameSelect)) own->go(foundRow_);
-    return true;
-}
-
-QString cbo::changeQuestion(int row) const
-{
-    QString before;
-    if (OldValue >= 1 && OldValue <= rows_.size()) {
-        const Copy* c = copy_.get();
-        // A number shown is not quoted back to the user.
-        bool number = false;
-        if (c && c->showColumn >= 0)
-            number = engine::isNumericType(c->result.columns.fields().at(c->showColumn).type);
-        if (!number) before = quoted(rows_.at(OldValue - 1).shown.trimmed());
-    }
-    const QString after = quoted(rows_.value(row - 1).shown.trimmed());
-    return QStringLiteral("Вы хотите поменять\n\nстарое значение ") + before +
-           QStringLiteral("\n\nна новое значение ") + after;
-}
-
-bool cbo::Valid()
-{
-    if (validating_) return true;
-    QScopedValueRollback guard(validating_, true);
-    if (isEditable() && currentText().trimmed().isEmpty()) {
-        if (OldValue != 0)
-            Erase();
-        else
-            Refresh();
-        return true;
-    }
-    if (!Found()) return false;
-    const int row = foundRow_;
-    bool changed = false;
-    if (row > 0 && row != OldValue) {
-        const bool go = !ShowWarning || OldValue == 0 ||
-                        core::ui().question(changeQuestion(row), kTitle, core::Icon::Question);
-        if (go) {
-            QString error;
-            if (target_.write(keyOf(row), &error))
-                changed = true;
-            else if (!error.isEmpty())
-                core::ui().message(error, kErrorTitle, core::Icon::Stop);
-        }
-    }
-    Refresh();
-    if (changed) AfterValid();
-    return true;
-}
-
-void cbo::Erase()
-{
-    if (ShowWarning && !core::ui().question(kEraseQuestion, kTitle, core::Icon::Question)) {
-        Refresh();
-        return;
-    }
-    QString error;
-    if (!target_.write(target_.emptyValue(), &error)) {
-        if (!error.isEmpty()) core::ui().message(error, kErrorTitle, core::Icon::Stop);
-        Refresh();
-        return;
-    }
-    {
-        const QSignalBlocker block(this);
-        setCurrentIndex(-1);
-    }
-    OldValue = 0;
-    Refresh();
-    AfterValid();
-}
-
-void cbo::AfterValid()
-{
-    if (AfterValidHook) AfterValidHook();
-}
-
-void cbo::showPopup()
-{
-    if (inited_) freshen();
-    QComboBox::showPopup();
-}
-
-void cbo::keyPressEvent(QKeyEvent* e)
-{
-    const KeyCode k = keyCodeOf(e);
-    if (k.code == keys::CtrlDel && k.shift == keys::ShiftCtrl) {
-        e->accept();
-        Erase();
-        return;
-    }
-    if (k.code == keys::Esc && k.shift == keys::ShiftNone) {
-        e->accept();
-        Refresh();
-        return;
-    }
-    // F2 opens the choice, which for the combo is its drop-down list.
-    if (k.code == keys::F2 && k.shift == keys::ShiftNone) {
-        e->accept();
-        showPopup();
-        return;
-    }
-    if (k.code == keys::Enter && k.shift == keys::ShiftNone) {
-        e->accept();
-        if (Valid()) focusNextChild();
-        return;
-    }
-    QScopedValueRollback moving(arrowMoving_, true);
-    QComboBox::keyPressEvent(e);
-}
-
-void cbo::colour(const QColor& c)
-{
-    setBoxColor(this, c);
-    if (QLineEdit* edit = lineEdit()) setBoxColor(edit, c);
-}
-
-void cbo::focusInEvent(QFocusEvent* e)
-{
-    QComboBox::focusInEvent(e);
-    colour(kFocusColor);
-}
-
-void cbo::focusOutEvent(QFocusEvent* e)
-{
-    QComboBox::focusOutEvent(e);
-    if (e->reason() == Qt::PopupFocusReason) return;
-    colour(kRestColor);
-    if (validating_) return;
-    if (!Valid() && e->reason() != Qt::ActiveWindowFocusReason) {
-        // Typed text that names no row: back into the combo with it.
-        QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
-    }
 }
 
 } // namespace ui::oracle

@@ -7,16 +7,15 @@
 #include "engine/Session.h"
 #include "ui/forms/FilterTerms.h"
 #include "ui/forms/FilterViewEditors.h"
+#include "ui/forms/FilterWindowCore.h"
 #include "ui/server/oracle/okcancel.h"
 #include "ui/server/oracle/ogrid.h"
 #include "ui/shell/MainToolbar.h"
 #include "ui/shell/Windows.h"
 
-#include <QHBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace ui::oracle {
 
@@ -259,53 +258,6 @@ ServerTerm viewConditions(const QString& view)
 
 // --- the window ---
 
-namespace {
-
-bool isCtrlEnter(const QKeyEvent* k)
-{
-    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-           (k->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
-}
-
-// The width and decimals a number editor gets for a column of the list cursor.
-void numberSize(const engine::Field* f, int* width, int* decimals)
-{
-    *width = 12;
-    *decimals = 0;
-    if (!f) return;
-    switch (f->type) {
-    case engine::FieldType::Numeric:
-    case engine::FieldType::Float:
-        if (f->width > 0) {
-            *width = f->width;
-            *decimals = qMax(0, f->decimals);
-        }
-        break;
-    case engine::FieldType::Integer:
-        *width = 10;
-        break;
-    case engine::FieldType::Currency:
-        *width = 15;
-        *decimals = 4;
-        break;
-    case engine::FieldType::Double:
-        *width = 15;
-        *decimals = qMax(0, f->decimals);
-        break;
-    default:
-        break;
-    }
-}
-
-template <class Editor> bool runEditor(Editor& e)
-{
-    if (!e.hasRow()) return false;
-    e.exec();
-    return e.applied();
-}
-
-} // namespace
-
 filterview::filterview(QWidget* parent) : oformeditrecord(kWindowName, QString(), parent)
 {
     setWindowTitle(kCaption);
@@ -330,35 +282,14 @@ filterview::filterview(QWidget* parent) : oformeditrecord(kWindowName, QString()
     });
 
     okcancel* oc = OkCancel();
-    oc->cmdOk()->setText(kApply);
-    oc->cmdCancel()->setText(kCancel);
+    filter::setUpButtons(oc, kApply, kCancel, [this] { Apply(); }, [this] { Cancel(); });
     oc->cmdOk()->setEnabled(true);
     oc->cmdCancel()->setEnabled(true);
-    oc->SaveAction = [this] { Apply(); };
-    oc->CancelAction = [this] {
-        Cancel();
-        return true;
-    };
     command1_ = new QPushButton(kClear, this);
     command1_->setObjectName(QStringLiteral("Command1"));
     command1_->setAutoDefault(false);
     connect(command1_, &QPushButton::clicked, this, &filterview::ClearAll);
-
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(grid_, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(command1_);
-    buttons->addStretch(1);
-    buttons->addWidget(oc);
-    column->addLayout(buttons);
-    resize(620, 420);
-    setTabOrder(grid_, command1_);
-    setTabOrder(command1_, oc->cmdOk());
-    setTabOrder(oc->cmdOk(), oc->cmdCancel());
-
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
+    filter::layOutWindow(this, grid_, command1_, oc, oc->cmdOk(), oc->cmdCancel());
 }
 
 bool filterview::Init(const QString& view, const QString& cursorName)
@@ -402,46 +333,19 @@ void filterview::resizeEvent(QResizeEvent* e)
 
 void filterview::keepValueColumn()
 {
-    if (grid_->model()->columnCount() < 2) return;
-    const QModelIndex i = grid_->currentIndex();
-    const int row = i.isValid() ? i.row() : (grid_->model()->rowCount() > 0 ? 0 : -1);
-    if (row < 0 || (i.isValid() && i.column() == 1)) return;
-    grid_->setCurrentIndex(grid_->model()->index(row, 1));
+    filter::keepValueColumn(grid_);
 }
 
 void filterview::redraw()
 {
-    grid_->Refresh();
-    keepValueColumn();
-    grid_->viewport()->update();
+    filter::redraw(grid_);
 }
 
 bool filterview::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (isCtrlEnter(k)) {
-            Apply();
-            return true;
-        }
-        if (watched == grid_) {
-            const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
-            if (k->key() == Qt::Key_Delete && mods == Qt::NoModifier) {
-                ClearLine();
-                return true;
-            }
-            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
-                DoFormEditValue();
-                return true;
-            }
-            const QString t = k->text();
-            if (t.size() == 1 && !(mods & (Qt::ControlModifier | Qt::AltModifier)) &&
-                core::globals().AllLetter.contains(t.at(0))) {
-                DoFormEditValue(t);
-                return true;
-            }
-        }
-    }
+    const filter::WindowKeys keys{[this] { Apply(); }, [this] { ClearLine(); },
+                                  [this](const QString& typed) { DoFormEditValue(typed); }};
+    if (filter::takeKey(watched, e, grid_, keys)) return true;
     if (e->type() == QEvent::FocusIn && watched == grid_) keepValueColumn();
     if (e->type() == QEvent::Resize && watched == grid_->viewport()) fitColumns();
     return oformeditrecord::eventFilter(watched, e);
@@ -466,11 +370,8 @@ void filterview::DoFormEditValue(const QString& typed)
     {
         engine::Session::SelectGuard guard(s);
         if (type == QLatin1String("C")) {
-            const QString text = start.isNull()                       ? QString()
-                                 : start.kind() == Value::Kind::Text ? start.toString()
-                                                                     : start.toDisplay();
-            FilterView_C e(text, NameAlias, this);
-            applied = runEditor(e);
+            FilterView_C e(filter::textStart(start), NameAlias, this);
+            applied = filter::runEditor(e);
         } else if (type == QLatin1String("D") || type == QLatin1String("T")) {
             QDate d;
             if (start.kind() == Value::Kind::Date || start.kind() == Value::Kind::DateTime)
@@ -478,17 +379,12 @@ void filterview::DoFormEditValue(const QString& typed)
             else if (start.kind() == Value::Kind::Text && !engine::parseDate(start.toString(), &d))
                 d = QDate(); // a single typed character is no date: the editor starts empty
             FilterView_D e(d, this);
-            applied = runEditor(e);
+            applied = filter::runEditor(e);
         } else if (type == QLatin1String("N")) {
             int width = 12, decimals = 0;
-            numberSize(f, &width, &decimals);
-            QVariant value; // a null leaves the box empty: no number
-            if (start.kind() == Value::Kind::Text)
-                value = start.toString();
-            else if (start.isNumber())
-                value = start.toDouble();
-            FilterView_N e(value, width, decimals, this);
-            applied = runEditor(e);
+            filter::numberSize(f, &width, &decimals);
+            FilterView_N e(filter::numberStart(start), width, decimals, this);
+            applied = filter::runEditor(e);
         }
     }
     if (applied) {

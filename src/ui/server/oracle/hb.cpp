@@ -12,11 +12,11 @@
 #include "core/server/StoredText.h"
 #include "engine/Schema.h"
 #include "engine/Session.h"
-#include "office/Office.h"
 #include "ui/controls/Binding.h"
 #include "ui/controls/Buttons.h"
 #include "ui/controls/custom_in_visible.h"
 #include "ui/controls/read_textbox.h"
+#include "ui/forms/HandBookPrint.h"
 #include "ui/forms/KeyCodes.h"
 #include "ui/server/oracle/hbedit.h"
 #include "ui/server/oracle/ogrid.h"
@@ -904,48 +904,7 @@ bool hb::PrnActions(const QString& mode, const QString& fileName)
 {
     engine::Alias* a = cursor();
     if (!a) return false;
-    engine::Session& s = core::session();
-    engine::Session::SelectGuard guard(s);
-    const qint64 back = a->eof() ? 0 : a->recNo();
-    if (!office::ExcelCreate()) return false;
-    office::ExcelPrintTitleRows(3, 3);
-    const QVector<GridColumn> cols = oGrid->aliasModel()->columns();
-    const int columns = int(cols.size());
-    int written = 0;
-    const int page = 256;
-    for (qint64 offset = 0;; offset += page) {
-        QVector<engine::Alias::RowView> got;
-        if (!a->readOrdered(offset, page, &got) || got.isEmpty()) break;
-        for (const engine::Alias::RowView& r : got) {
-            if (r.deleted) continue;
-            ++written;
-            for (int c = 0; c < columns; ++c) {
-                const int index = cols.at(c).fieldIndex;
-                const Value v = index >= 0 && index < r.values.size() ? r.values.at(index) : Value();
-                // Texts stay texts in the workbook (digits with leading zeros included).
-                const QVariant cell = v.kind() == Value::Kind::Text ? QVariant(v.toString().trimmed()) : toVariant(v);
-                if (cell.isValid()) office::ExcelValue(3 + written, c + 1, cell, 10, 1);
-            }
-        }
-        if (got.size() < page) break;
-    }
-    if (columns > 0) {
-        if (written > 0) {
-            office::ExcelSelect(4, 1, 3 + written, columns);
-            office::ExcelBorders(QStringLiteral("210"));
-        }
-        office::ExcelSelect(3, 1, 3, columns);
-        office::ExcelBorders(QStringLiteral("210"));
-        for (int c = 0; c < columns; ++c)
-            office::ExcelValue(3, c + 1, QStringLiteral("  ") + cols.at(c).caption.trimmed() + QStringLiteral("  "),
-                               10, 1);
-        office::ExcelFitColumns(1, columns);
-    }
-    office::ExcelValue(1, 1, windowTitle().trimmed(), 12, 1, 1);
-    const bool ok =
-        office::ExcelPrint(QVariant(), QVariant(), mode, fileName.isEmpty() ? QVariant() : QVariant(fileName));
-    if (back > 0 && back <= a->recCount()) a->go(back);
-    return ok;
+    return printHandbookRows(a, oGrid->aliasModel()->columns(), windowTitle().trimmed(), mode, fileName);
 }
 
 void hb::KeyPress(int nKeyCode, int nShiftAltCtrl)

@@ -197,10 +197,6 @@ bool hbedit::Init(const QString& table)
         QStringLiteral("!") + (serverTableColumns(NameTable, &spelled, &columns) ? spelled : NameTable);
     OkCancel->cmdOk()->setEnabled(true);
     OkCancel->cmdCancel()->setEnabled(true);
-    OkCancel->SaveAction = [this] {
-        if (takeValues()) OkCancel->Save();
-    };
-    OkCancel->CancelAction = [this] { return takeValues() && OkCancel->Cancel(); };
 
     addExtraButtons(this);
 
@@ -271,7 +267,7 @@ bool hbedit::confirmClose()
 {
     // The close box runs Cancel: the window stays when the user chooses to stay.
     if (!OkCancel || OkCancel->Alias.trimmed().isEmpty()) return true;
-    return takeValues() && OkCancel->confirmCancel();
+    return OkCancel->confirmCancel(); // it takes what was typed into every box first
 }
 
 } // namespace ui::oracle

@@ -8,6 +8,7 @@
 #include "core/SqlErrorLog.h"
 #include "core/UserInterface.h"
 #include "core/server/ServerCommands.h"
+#include "core/server/ServerTransaction.h"
 #include "core/startup/OtherProperties.h"
 #include "engine/Session.h"
 #include "office/Office.h"
@@ -114,6 +115,54 @@ bool readMetadata(const QString& view, const QString& cursor, QVector<ViewColumn
     return true;
 }
 
+// The view's rows into the view cursor as SQLSelect makes it (date-time columns as dates, the mark
+// column, row buffering), the condition's "?" marks bound to `params`. False, logged, when the
+// server refused the query (the cursor then stays as it was) or the cursor could not be filled.
+bool selectView(const QString& view, const QString& where, const QVector<Value>& params)
+{
+    const QString table = QStringLiteral("!") + view;
+    if (params.isEmpty()) return core::SQLSelect(QStringLiteral("*"), table, where, QString(), view);
+    const core::SelectStatement st =
+        core::buildSelect(QStringLiteral("*"), table, where, QString(), view, QString());
+    core::ServerResult r;
+    if (!core::serverRows(st.sql, params, &r)) return false;
+    engine::Session& s = core::session();
+    engine::Schema schema;
+    QVector<bool> toDate;
+    for (int i = 0; i < r.columns.size(); ++i) {
+        engine::Field f = r.columns.at(i);
+        const bool dt = r.rows.isEmpty() ? f.type == engine::FieldType::DateTime
+                                         : r.rows.first().value(i).kind() == Value::Kind::DateTime;
+        if (dt) f = engine::Field::make(f.name, engine::FieldType::Date);
+        f.nullable = true;
+        schema.append(f);
+        toDate << dt;
+    }
+    const bool hasMark = schema.indexOf(core::kGridForeColor) >= 0;
+    if (!hasMark) schema.append(engine::Field::make(core::kGridForeColor, engine::FieldType::Integer));
+    QVector<QVector<Value>> rows;
+    rows.reserve(r.rows.size());
+    for (const QVector<Value>& row : r.rows) {
+        QVector<Value> values(schema.size());
+        for (int i = 0; i < r.columns.size(); ++i) {
+            const Value& v = row.value(i);
+            values[i] = toDate.at(i) && !v.isNull() ? Value::date(v.toDate()) : v;
+        }
+        if (!hasMark) values[r.columns.size()] = Value::integer(core::kGridForeColorWhite);
+        rows.append(std::move(values));
+    }
+    engine::Alias* c = s.createCursor(st.cursor, schema);
+    if (!c || (!rows.isEmpty() && !c->appendRows(rows))) {
+        const QString error = c ? c->lastError() : s.lastError();
+        if (c) s.close(st.cursor);
+        core::SQLError(st.sql, error);
+        return false;
+    }
+    c->setBuffering(engine::Buffering::OptimisticRow);
+    c->goTop();
+    return true;
+}
+
 // Places 1..n in the order the columns stand (by place number, equal numbers in metadata order).
 void renumberOrders(QVector<ViewColumn>* columns)
 {
@@ -124,34 +173,6 @@ void renumberOrders(QVector<ViewColumn>* columns)
                      [&](int a, int b) { return columns->at(a).orders < columns->at(b).orders; });
     for (int place = 0; place < idx.size(); ++place)
         (*columns)[idx[place]].orders = place + 1;
-}
-
-// The levels of the server transaction opened here: true where the level started the
-// transaction, false where it set a save point inside one already open.
-QVector<bool>& txLevels()
-{
-    static QVector<bool> levels;
-    return levels;
-}
-
-QString savePointName(int level)
-{
-    return QStringLiteral("QV_GRID_%1").arg(level);
-}
-
-// Whether the connection already stands inside a transaction someone else opened. Oracle always
-// does; MariaDB tells it.
-bool openElsewhere()
-{
-    const core::ServerKind kind = core::serverKind();
-    if (kind == core::ServerKind::Oracle) return true;
-    core::ServerBackend* b = core::connectedServer();
-    if (kind != core::ServerKind::MySQL || !b) return false;
-    core::ServerResult r;
-    if (!b->query(QStringLiteral("SELECT @@in_transaction"), {}, &r) || r.rows.isEmpty() ||
-        r.rows.first().isEmpty())
-        return false;
-    return r.rows.first().first().toInt() != 0;
 }
 
 } // namespace
@@ -308,49 +329,12 @@ bool saveViewDesign(const QString& view, const QVector<ViewColumn>& columns)
     return writeViewDesign(row.id, columns, row.namesKept);
 }
 
-// --- the nesting server transaction ---
+// --- the nesting server transaction: the connection's one service ---
 
-bool serverBegin()
-{
-    QVector<bool>& levels = txLevels();
-    const bool start = levels.isEmpty() && !openElsewhere();
-    const bool ok =
-        core::SQLExecMy(start ? QStringLiteral("START TRANSACTION")
-                              : QStringLiteral("SAVEPOINT ") + savePointName(int(levels.size()) + 1));
-    if (ok) levels.append(start);
-    return ok;
-}
-
-bool serverCommit()
-{
-    QVector<bool>& levels = txLevels();
-    if (levels.isEmpty()) return false;
-    const int level = int(levels.size());
-    const bool started = levels.takeLast();
-    if (started) {
-        if (core::SQLExecMy(QStringLiteral("COMMIT"))) return true;
-        core::SQLExecMy(QStringLiteral("ROLLBACK")); // a refused commit leaves nothing half done
-        return false;
-    }
-    // Oracle keeps no release of a save point: the enclosing transaction ends it.
-    if (core::serverKind() == core::ServerKind::Oracle) return true;
-    return core::SQLExecMy(QStringLiteral("RELEASE SAVEPOINT ") + savePointName(level));
-}
-
-bool serverRollback()
-{
-    QVector<bool>& levels = txLevels();
-    if (levels.isEmpty()) return false;
-    const int level = int(levels.size());
-    const bool started = levels.takeLast();
-    if (started) return core::SQLExecMy(QStringLiteral("ROLLBACK"));
-    return core::SQLExecMy(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savePointName(level));
-}
-
-int serverTransactionLevel()
-{
-    return int(txLevels().size());
-}
+bool serverBegin() { return core::serverBegin(); }
+bool serverCommit() { return core::serverCommit(); }
+bool serverRollback() { return core::serverRollback(); }
+int serverTransactionLevel() { return core::serverTransactionDepth(); }
 
 // --- the grid ---
 
@@ -576,7 +560,7 @@ void ogrid::restoreMarks(const QHash<qint64, qint64>& marks)
     viewport()->update();
 }
 
-bool ogrid::CreateColumn(const QString& where, qint64 Id)
+bool ogrid::CreateColumn(const QString& where, qint64 Id, const QVector<Value>& params)
 {
     const QString view = NameView.trimmed();
     if (view.isEmpty()) return true;
@@ -587,11 +571,12 @@ bool ogrid::CreateColumn(const QString& where, qint64 Id)
     // The marks of the rows shown so far, to be put back on the rows that are still there.
     QHash<qint64, qint64> kept;
     if (KeepMarks && sameViewName(RecordSource(), view)) kept = marks();
-    if (!core::SQLSelect(QStringLiteral("*"), QStringLiteral("!") + view, where, QString(), view)) {
+    if (!selectView(view, where, params)) {
         s.close(kCreateColumnCursor);
         return false;
     }
     lastWhere_ = where;
+    lastParams_ = params;
     engine::Alias* a = s.alias(view);
     if (!a) {
         s.close(kCreateColumnCursor);
@@ -646,7 +631,7 @@ bool ogrid::CreateColumn(const QString& where, qint64 Id)
 
 bool ogrid::Requery(qint64 Id)
 {
-    return CreateColumn(lastWhere_, Id);
+    return CreateColumn(lastWhere_, Id, lastParams_);
 }
 
 void ogrid::CreateColumn()
@@ -655,7 +640,7 @@ void ogrid::CreateColumn()
         ui::ogrid::CreateColumn();
         return;
     }
-    CreateColumn(lastWhere_, currentId());
+    CreateColumn(lastWhere_, currentId(), lastParams_);
 }
 
 bool ogrid::ViewFieldDesignLoad()

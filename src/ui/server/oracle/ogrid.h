@@ -120,14 +120,18 @@ class ogrid : public ui::ogrid
     // the cursor on the row with `Id` (the first row when none), the user's design merged, one
     // column per shown metadata row in their order. True when there is no view or the columns
     // were built; false when a query failed (the grid keeps what it showed).
-    virtual bool CreateColumn(const QString& where, qint64 Id = 0);
-    // The same query again with the last condition, standing on `Id` (the current row's key when
-    // 0 is not wanted: pass currentId()).
+    bool CreateColumn(const QString& where, qint64 Id = 0) { return CreateColumn(where, Id, {}); }
+    // The same with the values of the condition's "?" marks, in order, bound by the server (never
+    // written into the statement).
+    virtual bool CreateColumn(const QString& where, qint64 Id, const QVector<engine::Value>& params);
+    // The same query again with the last condition and its values, standing on `Id` (the current
+    // row's key when 0 is not wanted: pass currentId()).
     bool Requery(qint64 Id = 0);
     // GridColumns: rebuilds from the view (the last condition, the current row), or, without a
     // view, from the columns the host designed.
     void CreateColumn() override;
     QString lastWhere() const { return lastWhere_; }
+    const QVector<engine::Value>& lastParams() const { return lastParams_; }
 
     // The user's design merged into the metadata cursor and the view's columns registered in
     // `FilterView`; false without a view.
@@ -172,6 +176,7 @@ class ogrid : public ui::ogrid
     QVector<ViewColumn> viewColumns_;
     QVector<int> columnRecNo_; // built column -> metadata record number
     QString lastWhere_;
+    QVector<engine::Value> lastParams_;
     mutable QString codeFixed_;
     bool inited_ = false;
     bool destroyed_ = false;

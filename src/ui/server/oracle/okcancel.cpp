@@ -10,7 +10,9 @@
 #include "ui/controls/Binding.h"
 #include "ui/server/oracle/oform.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 
@@ -23,6 +25,28 @@ oform* formOfWidget(QWidget* w)
     for (; w; w = w->parentWidget())
         if (auto* f = qobject_cast<oform*>(w)) return f;
     return nullptr;
+}
+
+// Hands what was typed into every bound box of the window to its source: the focused box first,
+// then every other one holding an edit, whichever window is active. At a box whose text does not
+// read the focus goes into it (its message shown) and false is returned.
+bool takeTypedValues(QWidget* window)
+{
+    if (!window) return true;
+    if (!commitFocusedEdit(window)) return false;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        auto* bc = dynamic_cast<BoundControl*>(w);
+        if (!bc) continue;
+        // A line box hands over only what was typed into it; a lookup's box would otherwise run
+        // its lookup. The other controls hand over only a value that differs from the source.
+        if (auto* line = qobject_cast<QLineEdit*>(w); line && !line->isModified()) continue;
+        if (qobject_cast<QComboBox*>(w)) continue; // a combo takes its value when it is chosen
+        if (!bc->writeBack()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -82,7 +106,7 @@ void okcancel::finish()
 
 bool okcancel::Save()
 {
-    if (!commitFocusedEdit(window())) return false; // the box said why; the window stays
+    if (!takeTypedValues(window())) return false; // the box said why; the window stays
     if (AliasUpdate.trimmed().isEmpty()) AliasUpdate = Alias;
     oform* f = formOfWidget(this);
     if (f) f->Exit = QStringLiteral("Save");
@@ -110,7 +134,7 @@ bool okcancel::Save()
 bool okcancel::confirmCancel()
 {
     // A text that did not read into its field still counts as typed.
-    const bool unread = !commitFocusedEdit(window());
+    const bool unread = !takeTypedValues(window());
     if (oform* f = formOfWidget(this)) f->Exit = QStringLiteral("NoSave");
     if (!hasChanges() && !unread) return true;
     if (!core::ui().question(kLeaveQuestion, kLeaveTitle, core::Icon::Question, false)) return false;

@@ -2,7 +2,8 @@
 // The Save/Cancel pair of the server windows. "Сохранить" writes the changed current row of
 // `Alias` to the server table `AliasUpdate` (default `Alias`) through the data-access update;
 // "Отмена" asks before throwing changes away. Both then close the window, or only hide it when
-// `FormRelease` is false.
+// `FormRelease` is false. Both first hand what was typed into every bound box of the window to
+// its source, not only the focused box, and whether the window is active or not.
 //
 // An update the server refuses is not taken for a save: the window stays open with what was
 // typed and the server's message is shown.

@@ -7,10 +7,10 @@
 #include "core/SqlErrorLog.h"
 #include "core/UserInterface.h"
 #include "core/server/ServerCommands.h"
+#include "core/server/ServerTransaction.h"
 #include "engine/Session.h"
 #include "ui/server/oracle/gridforedit.h"
 #include "ui/server/oracle/oform.h"
-#include "ui/server/oracle/ogrid.h"
 #include "ui/server/oracle/slavebase.h"
 
 #include <QEvent>
@@ -21,23 +21,6 @@
 namespace ui::oracle {
 
 namespace {
-
-// The groups holding the connection's transaction, innermost last.
-QVector<savepoint*>& openGroups()
-{
-    static QVector<savepoint*> groups;
-    return groups;
-}
-
-// Whether a MariaDB connection stands inside a transaction now.
-bool mysqlInTransaction()
-{
-    core::ServerBackend* b = core::connectedServer();
-    if (core::serverKind() != core::ServerKind::MySQL || !b) return false;
-    core::ServerResult r;
-    return b->query(QStringLiteral("SELECT @@in_transaction"), {}, &r) && !r.rows.isEmpty() &&
-           !r.rows.first().isEmpty() && r.rows.first().first().toInt() != 0;
-}
 
 QString serverMessage()
 {
@@ -87,7 +70,7 @@ savepoint::~savepoint()
 
 bool savepoint::transactionOpen()
 {
-    return !openGroups().isEmpty();
+    return core::serverInTransaction();
 }
 
 oform* savepoint::form() const
@@ -105,10 +88,10 @@ bool savepoint::Init()
     cancel_->setEnabled(named);
     if (!named) return false;
     if (oform* f = form()) f->installEventFilter(this);
-    // The connection commits every statement by itself; the nesting transaction of the server
-    // grids holds everything from here until the commit or the rollback (inside a transaction
-    // already open it is a save point of that one).
-    nested_ = transactionOpen() || serverTransactionLevel() > 0 || mysqlInTransaction();
+    // The connection commits every statement by itself; a level of the connection's nesting
+    // transaction holds everything from here until the commit or the rollback (inside a
+    // transaction already open it is a save point of that one).
+    depth_ = core::serverTransactionDepth();
     // A save point the server refused (or a name that is not an identifier, logged) leaves the
     // group without a transaction: its buttons are disabled as without a name.
     auto refused = [this] {
@@ -116,13 +99,12 @@ bool savepoint::Init()
         cancel_->setEnabled(false);
         return false;
     };
-    if (!serverBegin()) return refused();
+    if (!core::serverBegin()) return refused();
     if (!core::SQLSavePoint(NamePoint)) {
-        serverRollback();
+        core::serverRollbackTo(depth_);
         return refused();
     }
     open_ = true;
-    openGroups().append(this);
     return true;
 }
 
@@ -166,28 +148,26 @@ bool savepoint::Save()
     if (f) f->Exit = kSave;
     // One Save's writes under a level of their own: a failure undoes them alone and the window
     // keeps what was sent before (the rows its containers inserted) for a next try or a Cancel.
-    if (!serverBegin()) {
+    if (!core::serverBegin()) {
         lastError_ = serverMessage();
     } else if (!writeAll()) {
-        serverRollback();
-    } else if (!serverCommit()) {
-        // The level of this Save is gone already; what it wrote stays in the transaction, which
-        // "Отменить" still undoes.
+        core::serverRollbackTo(depth_ + 1);
+    } else if (!core::serverCommit()) {
+        // The refused level has undone this Save's writes; the transaction goes on.
         lastError_ = serverMessage();
     } else {
-        openGroups().removeAll(this);
         open_ = false;
-        bool committed = serverCommit();
-        // An Oracle connection is always inside a transaction, which the grids' levels never end.
-        if (committed && !nested_ && core::serverKind() == core::ServerKind::Oracle)
-            committed = core::SQLExecMy(QStringLiteral("Commit"));
-        if (committed) {
+        // The group's own level: the whole transaction, or its save point inside an outer one.
+        // A connection lost on the way has ended every level.
+        const bool held = core::serverTransactionDepth() == depth_ + 1;
+        if (held && core::serverCommit()) {
             finish();
             return true;
         }
         // A refused commit has undone everything on the server: a new transaction takes the
         // user's next try.
         lastError_ = serverMessage();
+        if (lastError_.isEmpty()) lastError_ = core::kNoServerConnection;
         Init();
     }
     if (f) f->Exit = kNoSave;
@@ -199,9 +179,9 @@ bool savepoint::Save()
 void savepoint::undoAll()
 {
     if (!open_) return;
-    openGroups().removeAll(this);
     open_ = false;
-    serverRollback(); // the whole transaction, or back to this group's level inside another one
+    // The whole transaction, or back to this group's save point inside another one.
+    core::serverRollbackTo(depth_);
 }
 
 void savepoint::Cancel()

@@ -57,7 +57,8 @@ class savepoint : public QWidget
     bool isOpen() const { return open_; }
     // The server's message of the last failed save; empty after one that went through.
     QString lastError() const { return lastError_; }
-    // Whether any save-point group holds a transaction open on the connection now.
+    // Whether the connection stands inside a transaction now (a level of its nesting transaction,
+    // held by any save-point group, grid or child-row container, or one a statement opened).
     static bool transactionOpen();
 
   protected:
@@ -73,7 +74,7 @@ class savepoint : public QWidget
     QPushButton* cancel_;
     QString lastError_;
     bool open_ = false;
-    bool nested_ = false; // inside another group's transaction: only its save point is ours
+    int depth_ = 0; // the transaction's levels below this group's own
     bool closing_ = false;
 };
 

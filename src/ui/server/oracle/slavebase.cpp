@@ -7,6 +7,7 @@
 #include "core/SqlErrorLog.h"
 #include "core/UserInterface.h"
 #include "core/server/ServerCommands.h"
+#include "core/server/ServerTransaction.h"
 #include "engine/Session.h"
 #include "engine/Sql.h"
 #include "ui/controls/inscription.h"
@@ -15,7 +16,6 @@
 #include "ui/forms/KeyCodes.h"
 #include "ui/forms/oform.h"
 #include "ui/server/oracle/ogrid.h"
-#include "ui/server/oracle/savepoint.h"
 #include "ui/server/oracle/slavetable.h"
 #include "ui/shell/Windows.h"
 
@@ -148,50 +148,32 @@ ServerWriteUnit::~ServerWriteUnit()
 
 bool ServerWriteUnit::inTransaction()
 {
-    const core::ServerKind kind = core::serverKind();
-    // Oracle always works inside a transaction: its writes join the caller's.
-    if (kind == core::ServerKind::Oracle || savepoint::transactionOpen()) return true;
-    core::ServerBackend* b = core::connectedServer();
-    if (kind != core::ServerKind::MySQL || !b) return false;
-    core::ServerResult r;
-    // A server without this variable (MySQL before MariaDB) is taken as not in a transaction.
-    if (!b->query(QStringLiteral("SELECT @@in_transaction"), {}, &r) || r.rows.isEmpty() ||
-        r.rows.first().isEmpty())
-        return false;
-    return r.rows.first().first().toInt() != 0;
+    return core::serverInTransaction();
 }
 
 bool ServerWriteUnit::begin()
 {
     if (open_) return true;
     nested_ = inTransaction();
-    open_ = core::SQLExecMy(nested_ ? QStringLiteral("SAVEPOINT ") + kSavePoint
-                                    : QStringLiteral("START TRANSACTION"));
+    depth_ = core::serverTransactionDepth();
+    open_ = core::serverBegin();
     return open_;
 }
 
 bool ServerWriteUnit::commit()
 {
     if (!open_) return false;
-    bool ok = true;
-    if (!nested_)
-        ok = core::SQLExecMy(QStringLiteral("COMMIT"));
-    else if (core::serverKind() != core::ServerKind::Oracle)
-        ok = core::SQLExecMy(QStringLiteral("RELEASE SAVEPOINT ") + kSavePoint);
-    if (!ok) {
-        rollback();
-        return false;
-    }
     open_ = false;
-    return true;
+    // A connection lost on the way has ended the level already.
+    if (core::serverTransactionDepth() != depth_ + 1) return false;
+    return core::serverCommit();
 }
 
 void ServerWriteUnit::rollback()
 {
     if (!open_) return;
     open_ = false;
-    core::SQLExecMy(nested_ ? QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavePoint
-                            : QStringLiteral("ROLLBACK"));
+    core::serverRollbackTo(depth_);
 }
 
 QString lastServerMessage()

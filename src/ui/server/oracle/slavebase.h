@@ -33,9 +33,10 @@ namespace ui::oracle {
 
 class ogrid;
 
-// A group of server writes run as one: inside a transaction the caller has open, under a save
-// point of its own (undone alone on a failure, the caller's transaction going on); otherwise in a
-// transaction of its own, committed at the end. Left without commit(), it is rolled back.
+// A group of server writes run as one level of the connection's nesting transaction: inside a
+// transaction the caller has open, a save point of its own (undone alone on a failure, the
+// caller's transaction going on); otherwise a transaction of its own, committed at the end. Left
+// without commit(), it is rolled back.
 class ServerWriteUnit
 {
   public:
@@ -53,11 +54,11 @@ class ServerWriteUnit
 
     // Whether the connection stands inside an open transaction now.
     static bool inTransaction();
-    static inline const QString kSavePoint = QStringLiteral("QV_CHILD_ROWS");
 
   private:
     bool open_ = false;
     bool nested_ = false;
+    int depth_ = 0; // the levels below the unit's own
 };
 
 // Hands a cell being typed in over to the grid's row (its editor closed), so that a save sees it.
