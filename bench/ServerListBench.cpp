@@ -3,6 +3,7 @@
 // beside the plain query of the rows it shows (SQLSelect of the view into its cursor). Pair:
 // BM_ServerListFirstScreen and BM_ServerListPlainQuery. The benchmark starts a server of its own
 // (a data folder in a temporary directory, a Unix socket, no TCP port) and stops it at the end.
+#include "BenchServer.h"
 #include "core/Data.h"
 #include "core/DataAccess.h"
 #include "core/Globals.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -37,41 +37,22 @@ QApplication* app()
     return static_cast<QApplication*>(QCoreApplication::instance());
 }
 
-QString script()
-{
-    const QString env = qEnvironmentVariable("QUORVEL_SOURCE_DIR");
-    if (!env.isEmpty()) return env + QStringLiteral("/tests/server/private-mariadb.sh");
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/server/private-mariadb.sh");
-}
-
-QString driver()
-{
-    for (const QString& p : {QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so"),
-                             QStringLiteral("/usr/lib/aarch64-linux-gnu/odbc/libmaodbc.so"),
-                             QStringLiteral("/usr/lib64/libmaodbc.so")})
-        if (QFileInfo::exists(p)) return p;
-    return QStringLiteral("libmaodbc.so");
-}
-
 // The private server with the rows, the view, its metadata and the per-user design tables, and a
 // data folder for the program's own cursors.
 struct ListServer
 {
-    QString dir = QDir::tempPath() + QStringLiteral("/qvlistbench-%1").arg(QCoreApplication::applicationPid());
+    benchserver::PrivateServer mariadb{QStringLiteral("qvlistbench")};
     QTemporaryDir data;
     bool ok = false;
-    QString connection;
+    QString connection = mariadb.connection(QStringLiteral("listbench"));
     core::OdbcServer link;
 
     ListServer()
     {
         app();
-        if (QProcess::execute(QStringLiteral("/bin/sh"), {script(), QStringLiteral("start"), dir}) != 0) return;
-        const QString base = QStringLiteral("DRIVER=%1;SOCKET=%2;UID=root;PWD={}")
-                                 .arg(core::odbcBraced(driver()), core::odbcBraced(dir + QStringLiteral("/sock")));
-        connection = base + QStringLiteral(";DATABASE=listbench;CHARSET=utf8mb4");
+        if (!mariadb.started()) return;
         core::OdbcServer setup;
-        if (!setup.connect(base)) return;
+        if (!setup.connect(mariadb.base())) return;
         const QStringList statements{
             QStringLiteral("CREATE DATABASE listbench CHARACTER SET utf8mb4"),
             QStringLiteral("USE listbench"),
@@ -102,15 +83,8 @@ struct ListServer
         };
         for (const QString& st : statements)
             if (!setup.execute(st, {})) return;
-        core::closeSqlErrorLog();
-        core::resetSession();
-        core::globals().reset();
-        core::globals().pcPath = data.path() + QStringLiteral("/");
+        benchserver::openLocalData(data);
         core::globals().pcNameUser = QStringLiteral("bench");
-        engine::Session& s = core::session();
-        const QString container = data.filePath(QStringLiteral("Quorvel.db"));
-        engine::Session::createContainerFile(container);
-        s.openContainer(container, QStringLiteral("Quorvel"));
         if (!link.connect(connection)) return;
         core::setServerBackend(&link);
         core::globals().pcServer = QStringLiteral("MySQL");
@@ -122,7 +96,6 @@ struct ListServer
         core::setServerBackend(nullptr);
         core::globals().pnConnect = -1;
         link.disconnect();
-        QProcess::execute(QStringLiteral("/bin/sh"), {script(), QStringLiteral("stop"), dir});
     }
 };
 

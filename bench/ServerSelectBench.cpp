@@ -2,6 +2,7 @@
 // through plain ODBC (prepared statement, SQLFetch and SQLGetData per column) into memory. The
 // benchmark starts a server of its own (a data folder in a temporary directory, a Unix socket, no
 // TCP port) and stops it at the end.
+#include "BenchServer.h"
 #include "core/Data.h"
 #include "core/DataAccess.h"
 #include "core/Globals.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sql.h>
@@ -26,39 +26,19 @@ namespace {
 constexpr int kRows = 100000;
 const QString kQuery = QStringLiteral("Select Id, Name, Born, Summa, Note From BenchRows");
 
-QString script()
-{
-    const QString env = qEnvironmentVariable("QUORVEL_SOURCE_DIR");
-    if (!env.isEmpty()) return env + QStringLiteral("/tests/server/private-mariadb.sh");
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/server/private-mariadb.sh");
-}
-
-QString driver()
-{
-    for (const QString& p : {QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so"),
-                             QStringLiteral("/usr/lib/aarch64-linux-gnu/odbc/libmaodbc.so"),
-                             QStringLiteral("/usr/lib64/libmaodbc.so")})
-        if (QFileInfo::exists(p)) return p;
-    return QStringLiteral("libmaodbc.so");
-}
-
 // The private server with the table of rows, and the data folder the cursors live in.
 struct Server
 {
-    QString dir = QDir::tempPath() + QStringLiteral("/qvbench-%1").arg(QCoreApplication::applicationPid());
+    benchserver::PrivateServer mariadb{QStringLiteral("qvbench")};
     QTemporaryDir data;
     bool ok = false;
-    QString connection;
+    QString connection = mariadb.connection(QStringLiteral("bench"));
 
     Server()
     {
-        if (QProcess::execute(QStringLiteral("/bin/sh"), {script(), QStringLiteral("start"), dir}) != 0) return;
-        connection = QStringLiteral("DRIVER=%1;SOCKET=%2;UID=root;PWD={};DATABASE=bench;CHARSET=utf8mb4")
-                         .arg(core::odbcBraced(driver()), core::odbcBraced(dir + QStringLiteral("/sock")));
+        if (!mariadb.started()) return;
         core::OdbcServer setup;
-        if (!setup.connect(QStringLiteral("DRIVER=%1;SOCKET=%2;UID=root;PWD={}")
-                               .arg(core::odbcBraced(driver()), core::odbcBraced(dir + QStringLiteral("/sock")))))
-            return;
+        if (!setup.connect(mariadb.base())) return;
         ok = setup.execute(QStringLiteral("CREATE DATABASE bench CHARACTER SET utf8mb4"), {}) &&
              setup.execute(QStringLiteral("USE bench"), {}) &&
              setup.execute(QStringLiteral("CREATE TABLE BenchRows (Id INT PRIMARY KEY, Name VARCHAR(60), Born DATE, "
@@ -69,16 +49,8 @@ struct Server
                                           "CONCAT('примечание ', seq % 97) FROM seq_1_to_%1")
                                .arg(kRows),
                            {});
-        core::closeSqlErrorLog();
-        core::resetSession();
-        core::globals().reset();
-        core::globals().pcPath = data.path() + QStringLiteral("/");
-        engine::Session& s = core::session();
-        const QString container = data.filePath(QStringLiteral("Quorvel.db"));
-        engine::Session::createContainerFile(container);
-        s.openContainer(container, QStringLiteral("Quorvel"));
+        benchserver::openLocalData(data);
     }
-    ~Server() { QProcess::execute(QStringLiteral("/bin/sh"), {script(), QStringLiteral("stop"), dir}); }
 };
 
 Server& server()
