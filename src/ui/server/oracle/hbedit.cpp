@@ -250,17 +250,6 @@ void hbedit::addExtraButtons(QWidget* host)
     }
 }
 
-bool hbedit::takeValues()
-{
-    // Every box hands over what was typed in it, whichever control holds the focus now.
-    for (QLineEdit* b : boxes)
-        if (auto* box = dynamic_cast<read_textbox*>(b); box && !box->writeBack()) {
-            box->setFocus(Qt::OtherFocusReason);
-            return false;
-        }
-    return true;
-}
-
 void hbedit::showValues() { refreshBound(this); }
 
 bool hbedit::confirmClose()

@@ -63,10 +63,6 @@ class hbedit : public oform
     QVector<QPushButton*> addButtons; // AddButton1..AddButtonM
     const QVector<HbEditField>& fields() const { return fields_; }
 
-    // Writes every box into the working cursor's current row; false (the box said why and has the
-    // focus) when a box does not read as its column's type. Save, Cancel and the close box run it
-    // first.
-    bool takeValues();
     // Shows the working cursor's current row in the boxes.
     void showValues();
 
