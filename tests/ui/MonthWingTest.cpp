@@ -203,16 +203,23 @@ TEST_F(MonthWingTest, TheArchiveGoesToTheArchiveFolderWhenTheCurrentVolumeIsChos
         return refusals.size() < 20;
     };
     ASSERT_TRUE(set.Init()) << set.archive.error().toStdString();
+    // The log is shown while the copy runs (its progress lines process events); it is looked at
+    // once the copy has ended, or closing it would take the archive away mid-copy.
+    std::function<void(ui::forms::ArchiveLog*)> onLog = [&](ui::forms::ArchiveLog* log) {
+        auto* box = log->findChild<QPlainTextEdit*>("edtProcess");
+        ASSERT_NE(box, nullptr);
+        const QString text = box->toPlainText();
+        if (!text.endsWith("Копирование завершено") && !text.endsWith("Копирование отменено")) {
+            whenModalOf<ui::forms::ArchiveLog>(onLog);
+            return;
+        }
+        uitest::screenshot(log, "month_arhive_log");
+        EXPECT_TRUE(text.endsWith("Копирование завершено")) << text.toStdString();
+        log->close();
+    };
     whenModalOf<ui::forms::selectdisk>([&](ui::forms::selectdisk* d) {
         uitest::screenshot(d, "month_arhive_disk");
-        whenModalOf<ui::forms::ArchiveLog>([&](ui::forms::ArchiveLog* log) {
-            uitest::screenshot(log, "month_arhive_log");
-            auto* box = log->findChild<QPlainTextEdit*>("edtProcess");
-            ASSERT_NE(box, nullptr);
-            EXPECT_TRUE(box->toPlainText().endsWith("Копирование завершено"))
-                << box->toPlainText().toStdString();
-            log->close();
-        });
+        whenModalOf<ui::forms::ArchiveLog>(onLog);
         QTest::mouseClick(d->cmdCurrent, Qt::LeftButton);
     });
     set.Show();
