@@ -49,34 +49,49 @@ void putBack(engine::Alias& a, const Typed& t)
 okcancel::okcancel(QWidget* parent, const QString& alias, const QString& name) : QWidget(parent), Alias(alias)
 {
     setObjectName(name);
-    ok_ = new QPushButton(kSaveCaption, this);
-    ok_->setObjectName(QStringLiteral("cmdOk"));
-    ok_->setAutoDefault(false);
-    cancel_ = new QPushButton(kCancelCaption, this);
-    cancel_->setObjectName(QStringLiteral("cmdCancel"));
+    makeSaveCancelButtons(
+        this, alias, &ok_, &cancel_,
+        [this] {
+            if (SaveAction) SaveAction();
+            else Save();
+        },
+        [this] {
+            if (CancelAction) CancelAction();
+            else Cancel();
+        });
     cancel_->setToolTip(kCancelTip);
-    cancel_->setAutoDefault(false);
-    cancel_->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    ok_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    auto* row = new QHBoxLayout(this);
+}
+
+void makeSaveCancelButtons(QWidget* host, const QString& alias, QPushButton** ok, QPushButton** cancel,
+                           std::function<void()> onSave, std::function<void()> onCancel)
+{
+    auto* save = new QPushButton(okcancel::kSaveCaption, host);
+    save->setObjectName(QStringLiteral("cmdOk"));
+    save->setAutoDefault(false);
+    save->setIcon(host->style()->standardIcon(QStyle::SP_DialogSaveButton));
+    auto* drop = new QPushButton(okcancel::kCancelCaption, host);
+    drop->setObjectName(QStringLiteral("cmdCancel"));
+    drop->setAutoDefault(false);
+    drop->setIcon(host->style()->standardIcon(QStyle::SP_DialogCancelButton));
+    auto* row = new QHBoxLayout(host);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
-    row->addWidget(ok_);
-    row->addWidget(cancel_);
+    row->addWidget(save);
+    row->addWidget(drop);
     // A window whose design names no table cannot save or cancel a row.
     const bool enabled = !alias.trimmed().isEmpty();
-    ok_->setEnabled(enabled);
-    cancel_->setEnabled(enabled);
-    connect(ok_, &QPushButton::clicked, this, [this] {
-        ok_->setFocus(); // the box being edited hands its value over first
-        if (SaveAction) SaveAction();
-        else Save();
+    save->setEnabled(enabled);
+    drop->setEnabled(enabled);
+    QObject::connect(save, &QPushButton::clicked, host, [save, step = std::move(onSave)] {
+        save->setFocus(); // the box being edited hands its value over first
+        step();
     });
-    connect(cancel_, &QPushButton::clicked, this, [this] {
-        cancel_->setFocus();
-        if (CancelAction) CancelAction();
-        else Cancel();
+    QObject::connect(drop, &QPushButton::clicked, host, [drop, step = std::move(onCancel)] {
+        drop->setFocus();
+        step();
     });
+    *ok = save;
+    *cancel = drop;
 }
 
 oform* okcancel::form() const { return oformOf(const_cast<okcancel*>(this)); }

@@ -60,4 +60,10 @@ class okcancel : public QWidget
     QPushButton* cancel_;
 };
 
+// The two buttons of a Save/Cancel container, right-aligned in `host` ("cmdOk" "Сохранить",
+// "cmdCancel" "Отмена"), enabled only when the container names a cursor. A click gives its button
+// the focus first, so the box being edited hands its value over, then runs its step.
+void makeSaveCancelButtons(QWidget* host, const QString& alias, QPushButton** ok, QPushButton** cancel,
+                           std::function<void()> onSave, std::function<void()> onCancel);
+
 } // namespace ui

@@ -8,13 +8,12 @@
 #include "core/UserInterface.h"
 #include "engine/Session.h"
 #include "ui/controls/Binding.h"
+#include "ui/forms/okcancel.h"
 #include "ui/server/oracle/oform.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 
 namespace ui::oracle {
 
@@ -54,33 +53,16 @@ bool takeTypedValues(QWidget* window)
 okcancel::okcancel(QWidget* parent, const QString& alias, const QString& name) : QWidget(parent), Alias(alias)
 {
     setObjectName(name);
-    ok_ = new QPushButton(kSaveCaption, this);
-    ok_->setObjectName(QStringLiteral("cmdOk"));
-    ok_->setAutoDefault(false);
-    ok_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    cancel_ = new QPushButton(kCancelCaption, this);
-    cancel_->setObjectName(QStringLiteral("cmdCancel"));
-    cancel_->setAutoDefault(false);
-    cancel_->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(1);
-    row->addWidget(ok_);
-    row->addWidget(cancel_);
-    // A window whose design names no cursor cannot save or cancel a row.
-    const bool enabled = !alias.trimmed().isEmpty();
-    ok_->setEnabled(enabled);
-    cancel_->setEnabled(enabled);
-    connect(ok_, &QPushButton::clicked, this, [this] {
-        ok_->setFocus(); // the box being edited hands its value over first
-        if (SaveAction) SaveAction();
-        else Save();
-    });
-    connect(cancel_, &QPushButton::clicked, this, [this] {
-        cancel_->setFocus();
-        if (CancelAction) CancelAction();
-        else Cancel();
-    });
+    ui::makeSaveCancelButtons(
+        this, alias, &ok_, &cancel_,
+        [this] {
+            if (SaveAction) SaveAction();
+            else Save();
+        },
+        [this] {
+            if (CancelAction) CancelAction();
+            else Cancel();
+        });
 }
 
 bool okcancel::hasChanges() const { return !Alias.trimmed().isEmpty() && core::ChangeToRecord(Alias.trimmed()); }
