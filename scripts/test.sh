@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
-# The test build carries no debug information: it is a third of the size on
-# disk and builds faster; the optimisation is the program's own (-O2).
+# The test build carries no debug information: a few hundred megabytes on disk
+# instead of several gigabytes, and faster to build; the optimisation stays -O2.
 df -h . | tail -n 1
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
