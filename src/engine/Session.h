@@ -88,6 +88,30 @@ public:
     bool begin();
     bool commitTransaction();
     bool rollback();
+
+    // A transaction begun on construction and rolled back when it goes out of scope uncommitted
+    // (also after a commit that failed).
+    class Transaction {
+    public:
+        explicit Transaction(Session& s) : s_(s), open_(s.begin()) {}
+        ~Transaction()
+        {
+            if (open_) s_.rollback();
+        }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        bool isOpen() const { return open_; }
+        bool commit()
+        {
+            if (!open_ || !s_.commitTransaction()) return false;
+            open_ = false;
+            return true;
+        }
+
+    private:
+        Session& s_;
+        bool open_;
+    };
     int transactionLevel() const { return txLevel_; }
 
     // The deleted-rows setting: true shows rows marked deleted to navigation and queries.

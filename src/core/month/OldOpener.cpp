@@ -8,6 +8,7 @@
 #include "core/Lookups.h"
 #include "core/UserInterface.h"
 #include "core/month/MonthFolders.h"
+#include "core/startup/Opener.h"
 #include "core/startup/OtherProperties.h"
 #include "core/startup/Startup.h"
 #include "engine/Session.h"
@@ -121,28 +122,12 @@ engine::Schema workDirSchema()
 
 engine::Schema oldCustomerColumns()
 {
+    // The settings table of today without its key, network user and mail folder.
+    const engine::Schema now = opentable::customerSchema();
+    const QStringList later{QStringLiteral("ID"), QStringLiteral("NetUserId"), QStringLiteral("PathEMail")};
     engine::Schema s;
-    const auto add = [&](const char* name, FieldType t, int w = 0) {
-        s.append(Field::make(QString::fromLatin1(name), t, w));
-    };
-    add("Organ", FieldType::Integer);
-    add("Programm", FieldType::Character, 20);
-    add("Parametr", FieldType::Character, 1);
-    add("AllParam", FieldType::Logical);
-    add("Programmer", FieldType::Memo);
-    add("MyOrgan", FieldType::Integer);
-    add("Dostup", FieldType::Integer);
-    add("Visible", FieldType::Integer);
-    add("EditOldMes", FieldType::Integer);
-    add("BindingArh", FieldType::Logical);
-    add("Current", FieldType::Integer);
-    add("CurrentSch", FieldType::Character, 10);
-    add("Budget", FieldType::Integer);
-    add("ShowDel", FieldType::Logical);
-    add("MNameFont", FieldType::Character, 30);
-    add("MSizeFont", FieldType::Integer);
-    add("MStyleFont", FieldType::Character, 5);
-    add("LinesGrid", FieldType::Logical);
+    for (int i = 0; i < now.size(); ++i)
+        if (!later.contains(now.at(i).name)) s.append(now.at(i));
     return s;
 }
 
@@ -415,29 +400,7 @@ bool opentable_old::Options()
     openPersonCursor();
     monitor();
     if (!a || a->eof()) return true;
-    const auto num = [&](const char* f, double* out) {
-        if (a->has(QString::fromLatin1(f))) *out = a->field(QString::fromLatin1(f)).toDouble();
-    };
-    const auto flag = [&](const char* f, bool* out) {
-        if (a->has(QString::fromLatin1(f))) *out = a->field(QString::fromLatin1(f)).toBool();
-    };
-    const auto str = [&](const char* f, QString* out, bool trim) {
-        if (a->has(QString::fromLatin1(f))) {
-            const QString v = a->field(QString::fromLatin1(f)).toString();
-            *out = trim ? v.trimmed() : v;
-        }
-    };
-    num("ID", &g.pnIdCustomer);
-    str("Parametr", &g.pcParametr, true);
-    flag("AllParam", &g.plAllParametr);
-    flag("BindingArh", &g.plBindingArh);
-    num("Dostup", &g.pnDostup);
-    num("Visible", &g.pnVisible);
-    num("EditOldMes", &g.pnEditOldMonth);
-    str("MNameFont", &g.pcFontNameMenu, true);
-    num("MSizeFont", &g.pnFontSizeMenu);
-    str("MStyleFont", &g.pcFontStyleMenu, false);
-    flag("LinesGrid", &g.plShowLinesGrid);
+    readCustomerSettings(*a, true);
     return true;
 }
 

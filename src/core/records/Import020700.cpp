@@ -20,29 +20,7 @@ QString storage(const Alias* a)
     return a->container()->storageName(a->tableName());
 }
 
-// Rolls back an open transaction unless it was committed.
-class Transaction
-{
-  public:
-    explicit Transaction(Session& s) : s_(s), open_(s.begin()) {}
-    ~Transaction()
-    {
-        if (open_) s_.rollback();
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    bool isOpen() const { return open_; }
-    bool commit()
-    {
-        if (!open_ || !s_.commitTransaction()) return false;
-        open_ = false;
-        return true;
-    }
-
-  private:
-    Session& s_;
-    bool open_;
-};
+using Transaction = Session::Transaction;
 
 } // namespace
 

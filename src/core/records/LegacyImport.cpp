@@ -80,29 +80,7 @@ QString storage(const Alias* a)
     return a->container()->storageName(a->tableName());
 }
 
-// Rolls back an open transaction unless it was committed.
-class Transaction
-{
-  public:
-    explicit Transaction(Session& s) : s_(s), open_(s.begin()) {}
-    ~Transaction()
-    {
-        if (open_) s_.rollback();
-    }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    bool isOpen() const { return open_; }
-    bool commit()
-    {
-        if (!open_ || !s_.commitTransaction()) return false;
-        open_ = false;
-        return true;
-    }
-
-  private:
-    Session& s_;
-    bool open_;
-};
+using Transaction = Session::Transaction;
 
 // Rows for one table, each begun with the typed empty values of its columns, written at once.
 class Rows
@@ -341,6 +319,20 @@ class Import
     void finish()
     {
         if (progress_) progress_(steps_, steps_, kImportDone);
+    }
+
+    // The import's rows built by `run`, then written in the transaction `tx`: the result.
+    template <typename Run> LegacyImportResult complete(Run& run, Transaction& tx)
+    {
+        if (!run() || !step(QStringLiteral("Запись..."))) return result;
+        if (!tx.commit()) {
+            fail(session().lastError());
+            return result;
+        }
+        refresh();
+        result.ran = true;
+        finish();
+        return result;
     }
 
     // After the commit: the aliases see the new rows.
@@ -676,16 +668,7 @@ LegacyImportResult importLegacy(const QString& folder, const QString& town, cons
         im.result.links = links.size();
         return links.write(&error) || im.fail(error);
     };
-    if (!run()) return im.result;
-    if (!im.step(QStringLiteral("Запись..."))) return im.result;
-    if (!tx.commit()) {
-        im.fail(s.lastError());
-        return im.result;
-    }
-    im.refresh();
-    im.result.ran = true;
-    im.finish();
-    return im.result;
+    return im.complete(run, tx);
 }
 
 namespace {
@@ -984,16 +967,7 @@ LegacyImportResult importZrl(const QString& folder, const QString& town, const S
         im.result.persons = personRows.size();
         return personRows.write(&error) || im.fail(error);
     };
-    if (!run()) return im.result;
-    if (!im.step(QStringLiteral("Запись..."))) return im.result;
-    if (!tx.commit()) {
-        im.fail(s.lastError());
-        return im.result;
-    }
-    im.refresh();
-    im.result.ran = true;
-    im.finish();
-    return im.result;
+    return im.complete(run, tx);
 }
 
 } // namespace core::records

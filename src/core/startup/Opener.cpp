@@ -287,20 +287,27 @@ bool opentable::Options()
         a->locate(programm, {Value::text(g.pcBriefName)});
     }
     if (a->eof()) return true;
+    readCustomerSettings(*a, false);
+    return true;
+}
+
+void readCustomerSettings(engine::Alias& a, bool trimParametr)
+{
+    Globals& g = globals();
     const auto num = [&](const char* f, double* out) {
-        if (a->has(QString::fromLatin1(f))) *out = a->field(QString::fromLatin1(f)).toDouble();
+        if (a.has(QString::fromLatin1(f))) *out = a.field(QString::fromLatin1(f)).toDouble();
     };
     const auto flag = [&](const char* f, bool* out) {
-        if (a->has(QString::fromLatin1(f))) *out = a->field(QString::fromLatin1(f)).toBool();
+        if (a.has(QString::fromLatin1(f))) *out = a.field(QString::fromLatin1(f)).toBool();
     };
     const auto str = [&](const char* f, QString* out, bool trim) {
-        if (a->has(QString::fromLatin1(f))) {
-            const QString v = a->field(QString::fromLatin1(f)).toString();
+        if (a.has(QString::fromLatin1(f))) {
+            const QString v = a.field(QString::fromLatin1(f)).toString();
             *out = trim ? v.trimmed() : v;
         }
     };
     num("ID", &g.pnIdCustomer);
-    str("Parametr", &g.pcParametr, false);
+    str("Parametr", &g.pcParametr, trimParametr);
     flag("AllParam", &g.plAllParametr);
     flag("BindingArh", &g.plBindingArh);
     num("Dostup", &g.pnDostup);
@@ -310,7 +317,6 @@ bool opentable::Options()
     num("MSizeFont", &g.pnFontSizeMenu);
     str("MStyleFont", &g.pcFontStyleMenu, false);
     flag("LinesGrid", &g.plShowLinesGrid);
-    return true;
 }
 
 bool opentable::SetProp()

@@ -115,4 +115,9 @@ private:
     QVector<QVector<QPair<QString, engine::Value>>> listArhRows_; // written at the end of Start
 };
 
+// The workstation settings of the current row of `Customer` into the globals: its key, the
+// parameter text (blanks trimmed when `trimParametr`), the access and display options and the
+// menu font. Columns the table lacks leave their globals as they are.
+void readCustomerSettings(engine::Alias& a, bool trimParametr);
+
 } // namespace core

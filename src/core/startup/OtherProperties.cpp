@@ -95,37 +95,17 @@ bool stampVersion(Session& s, const Alias* a, const QString& version)
         {Value::text(version)});
 }
 
-// One write transaction over the session; rolled back unless committed.
-class Transaction
+// One write transaction over the session that first takes the write lock of the table's file,
+// so that what is read next stays so until the commit, whatever another workstation does.
+class Transaction : public Session::Transaction
 {
   public:
-    explicit Transaction(Session& s) : s_(s), open_(s.begin()) {}
-    ~Transaction()
+    using Session::Transaction::Transaction;
+    bool lock(Session& s, const Alias* a)
     {
-        if (open_) s_.rollback();
+        return isOpen() &&
+               s.execute(QStringLiteral("UPDATE %1 SET _deleted = _deleted WHERE rowid = -1").arg(storage(a)));
     }
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    bool isOpen() const { return open_; }
-    // Takes the write lock of the table's file at once, so that what is read next stays so
-    // until the commit, whatever another workstation does.
-    bool lock(const Alias* a)
-    {
-        return open_ &&
-               s_.execute(
-                   QStringLiteral("UPDATE %1 SET _deleted = _deleted WHERE rowid = -1").arg(storage(a)));
-    }
-    bool commit()
-    {
-        if (!open_ || !s_.commitTransaction()) return false;
-        open_ = false;
-        return true;
-    }
-
-  private:
-    Session& s_;
-    bool open_;
 };
 
 QString templatesPath(const QString& relative)
@@ -294,7 +274,7 @@ bool upgradeOlderSettings(Session& s, Alias* my, Alias* komiss, const QString& p
         }
         ui().notice(kUpgradeNotice + version);
         Transaction tx(s);
-        if (!tx.lock(komiss)) return false;
+        if (!tx.lock(s, komiss)) return false;
         const bool due = olderStepDue(s, my, komiss, program, version, &ok);
         if (!ok) return false;
         if (due && version == kVersion020700) {
@@ -320,7 +300,7 @@ bool ensureSettingsRow(Session& s, Alias* my, Alias* komiss)
     if (storedRows(s, my, &ok) > 0) return true;
     if (!ok) return false;
     Transaction tx(s);
-    if (!tx.lock(my)) return false;
+    if (!tx.lock(s, my)) return false;
     if (storedRows(s, my, &ok) == 0 && ok) {
         if (komiss && !copySettingsRows(s, my, komiss)) return false;
         if (storedRows(s, my, &ok) == 0 && ok && NewRecord(my->name()) == 0) return false;
@@ -409,7 +389,7 @@ bool versionStep(Session& s, Alias* my, const QString& target, const QString& no
     if (!due()) return true;
     ui().notice(kUpgradeNotice + noticeVersion);
     Transaction tx(s);
-    if (!tx.lock(my)) return false;
+    if (!tx.lock(s, my)) return false;
     if (due() && !work()) return false;
     return tx.commit();
 }

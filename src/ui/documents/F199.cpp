@@ -62,12 +62,6 @@ QList<qint64> idsOf(const QString& list)
     return ids;
 }
 
-QDate dateOf(const Value& v)
-{
-    if (v.kind() == Value::Kind::Date || v.kind() == Value::Kind::DateTime) return v.toDate();
-    return engine::dateFromIso(v.toString().trimmed());
-}
-
 // The commission's own postal index.
 QString ownIndex()
 {

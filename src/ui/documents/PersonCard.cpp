@@ -22,9 +22,6 @@ namespace {
 using engine::Value;
 
 const QString kNoTemplate = QStringLiteral("Шаблон не задан");
-const QString kNoAddress1 = QStringLiteral("Не возможно определить место жительства на дату ");
-const QString kNoAddress2 = QStringLiteral("Документ будет выведен без адреса");
-const QString kError = QStringLiteral("Ошибка");
 
 QString trimmedText(const Value& v)
 {
@@ -135,22 +132,7 @@ void personValues(office::PendingReplacements& values)
     putValue(values, QStringLiteral("[Должность]"), place.emp(QStringLiteral("Dolvn")).trimmed());
     putValue(values, QStringLiteral("[д. рождения]"), core::birthDayText(rec->field(QStringLiteral("BirthDay"))));
 
-    static const char* const kAddressParts[][2] = {{"[Индекс]", "Индекс"},
-                                                   {"[Нас.пункт]", "Нас.пункт"},
-                                                   {"[Улица]", "Улица"},
-                                                   {"[Дом]", "Дом"},
-                                                   {"[Квартира]", "Квартира"}};
-    if (!place.hasAdress()) {
-        core::ui().message(kNoAddress1 + engine::formatDate(today) + QLatin1Char('\n') + kNoAddress2, kError,
-                           core::Icon::Stop);
-        putValue(values, QStringLiteral("[Адрес]"), QString());
-        for (const auto& part : kAddressParts)
-            putValue(values, QString::fromUtf8(part[0]), QString());
-    } else {
-        putValue(values, QStringLiteral("[Адрес]"), place.adress().trimmed());
-        for (const auto& part : kAddressParts)
-            putValue(values, QString::fromUtf8(part[0]), place.adress(QString::fromUtf8(part[1])));
-    }
+    putAddress(values, place, today);
 
     Parent mother, father;
     parentsOf(id, &mother, &father);

@@ -27,9 +27,6 @@ namespace {
 using engine::Value;
 
 const QString kNoTemplate = QStringLiteral("Шаблон не задан");
-const QString kNoAddress1 = QStringLiteral("Не возможно определить место жительства на дату ");
-const QString kNoAddress2 = QStringLiteral("Документ будет выведен без адреса");
-const QString kError = QStringLiteral("Ошибка");
 const QString kLineMarker = QStringLiteral("[Строка для подстановки]");
 const QString kDots = QStringLiteral("HB_PostanovilDot");
 
@@ -431,22 +428,7 @@ void materialValues(office::PendingReplacements& out, int row, const QString& li
     putValue(values, QStringLiteral("[д. рождения]"), core::birthDayText(rec->field(QStringLiteral("BirthDay"))));
     putValue(values, QStringLiteral("[Время правонарушения]"), timeText(rec->field(QStringLiteral("QuorvelTime"))));
 
-    static const char* const kAddressParts[][2] = {{"[Индекс]", "Индекс"},
-                                                   {"[Нас.пункт]", "Нас.пункт"},
-                                                   {"[Улица]", "Улица"},
-                                                   {"[Дом]", "Дом"},
-                                                   {"[Квартира]", "Квартира"}};
-    if (!offender.hasAdress()) {
-        core::ui().message(kNoAddress1 + engine::formatDate(hearing) + QLatin1Char('\n') + kNoAddress2, kError,
-                           core::Icon::Stop);
-        putValue(values, QStringLiteral("[Адрес]"), QString());
-        for (const auto& part : kAddressParts)
-            putValue(values, QString::fromUtf8(part[0]), QString());
-    } else {
-        putValue(values, QStringLiteral("[Адрес]"), offender.adress().trimmed());
-        for (const auto& part : kAddressParts)
-            putValue(values, QString::fromUtf8(part[0]), offender.adress(QString::fromUtf8(part[1])));
-    }
+    putAddress(values, offender, hearing);
     const double kolMin = number("KolMin"), summa = number("Summa");
     putValue(values, QStringLiteral("[штраф кол. мин.оплат]"),
              kolMin == 0 ? QStringLiteral("___") : engine::formatNumber(kolMin, -1));

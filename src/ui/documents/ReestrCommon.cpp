@@ -24,6 +24,22 @@ QString storedTable(const QString& alias)
     return a ? a->container()->storageName(a->tableName()) : QString();
 }
 
+QString handbookName(const QString& handbook, const QString& keyExpr)
+{
+    const QString table = storedTable(handbook);
+    if (table.isEmpty()) return QStringLiteral("''");
+    return QStringLiteral(
+               "coalesce((SELECT h.\"Name\" FROM %1 h WHERE h._deleted = 0 AND h.\"Id\" = %2 LIMIT 1), '')")
+        .arg(table, keyExpr);
+}
+
+QDate dateOf(const engine::Value& v)
+{
+    using engine::Value;
+    if (v.kind() == Value::Kind::Date || v.kind() == Value::Kind::DateTime) return v.toDate();
+    return engine::dateFromIso(v.toString().trimmed());
+}
+
 QString periodText(const QDate& from, const QDate& to)
 {
     if (from == to) return engine::formatDate(from);

@@ -7,6 +7,7 @@
 
 namespace engine {
 class Alias;
+class Value;
 }
 
 namespace documents {
@@ -38,5 +39,10 @@ QString tempCopyPath(const QString& templateName, bool openOffice);
 // The stored table of an open alias for SQL (every row, the deletion mark in `_deleted`); empty
 // when the alias is not open.
 QString storedTable(const QString& alias);
+// The name of the undeleted handbook row whose `Id` is the key expression, as SQL; '' when the
+// handbook is not open.
+QString handbookName(const QString& handbook, const QString& keyExpr);
+// A stored date, whether the column keeps a date or its yyyy-mm-dd text.
+QDate dateOf(const engine::Value& v);
 
 } // namespace documents

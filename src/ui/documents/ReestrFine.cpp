@@ -25,21 +25,6 @@ namespace {
 const QString kCursor = QStringLiteral("prnReestr");
 const QString kSummary = QStringLiteral("prnOplata");
 
-QDate dateOf(const Value& v)
-{
-    if (v.kind() == Value::Kind::Date || v.kind() == Value::Kind::DateTime) return v.toDate();
-    return engine::dateFromIso(v.toString().trimmed());
-}
-
-QString handbookName(const QString& handbook, const QString& keyExpr)
-{
-    const QString table = storedTable(handbook);
-    if (table.isEmpty()) return QStringLiteral("''");
-    return QStringLiteral(
-               "coalesce((SELECT h.\"Name\" FROM %1 h WHERE h._deleted = 0 AND h.\"Id\" = %2 LIMIT 1), '')")
-        .arg(table, keyExpr);
-}
-
 } // namespace
 
 QString money(double value)

@@ -29,27 +29,12 @@ QString dateText(const Value& v)
     return engine::formatDate(engine::dateFromIso(v.toString().trimmed()));
 }
 
-QDate dateOf(const Value& v)
-{
-    if (v.kind() == Value::Kind::Date || v.kind() == Value::Kind::DateTime) return v.toDate();
-    return engine::dateFromIso(v.toString().trimmed());
-}
-
 // The four digits hhmm as hh:mm; empty when none are stored.
 QString timeText(const Value& v)
 {
     const QString t = v.toString().trimmed();
     if (t.isEmpty()) return QString();
     return t.length() > 2 ? t.left(2) + QLatin1Char(':') + t.mid(2) : t;
-}
-
-QString handbookName(const QString& handbook, const QString& keyExpr)
-{
-    const QString table = storedTable(handbook);
-    if (table.isEmpty()) return QStringLiteral("''");
-    return QStringLiteral(
-               "coalesce((SELECT h.\"Name\" FROM %1 h WHERE h._deleted = 0 AND h.\"Id\" = %2 LIMIT 1), '')")
-        .arg(table, keyExpr);
 }
 
 QString kindList(const QList<int>& kinds)

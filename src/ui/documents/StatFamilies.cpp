@@ -336,12 +336,6 @@ QString handbookColumn(const QString& handbook, const QString& column, const QSt
         .arg(column, table, keyExpr);
 }
 
-QDate dateOf(const Value& v)
-{
-    if (v.kind() == Value::Kind::Date || v.kind() == Value::Kind::DateTime) return v.toDate();
-    return engine::dateFromIso(v.toString().trimmed());
-}
-
 } // namespace
 
 QVector<StatMaterial> loadStatMaterials(const QDate& from, const QDate& to)

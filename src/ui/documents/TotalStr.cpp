@@ -357,6 +357,28 @@ void putValue(office::PendingReplacements& values, const QString& placeholder, c
     values.add(placeholder, office::wordValueText(value));
 }
 
+void putAddress(office::PendingReplacements& values, const PersonOnDate& place, const QDate& date)
+{
+    static const char* const kAddressParts[][2] = {{"[Индекс]", "Индекс"},
+                                                   {"[Нас.пункт]", "Нас.пункт"},
+                                                   {"[Улица]", "Улица"},
+                                                   {"[Дом]", "Дом"},
+                                                   {"[Квартира]", "Квартира"}};
+    if (!place.hasAdress()) {
+        core::ui().message(QStringLiteral("Не возможно определить место жительства на дату ") +
+                               engine::formatDate(date) + QLatin1Char('\n') +
+                               QStringLiteral("Документ будет выведен без адреса"),
+                           QStringLiteral("Ошибка"), core::Icon::Stop);
+        putValue(values, QStringLiteral("[Адрес]"), QString());
+        for (const auto& part : kAddressParts)
+            putValue(values, QString::fromUtf8(part[0]), QString());
+    } else {
+        putValue(values, QStringLiteral("[Адрес]"), place.adress().trimmed());
+        for (const auto& part : kAddressParts)
+            putValue(values, QString::fromUtf8(part[0]), place.adress(QString::fromUtf8(part[1])));
+    }
+}
+
 bool openFieldCatalogue(const QStringList& tables, const QString& cursor)
 {
     QList<CatalogueRow> rows;

@@ -57,6 +57,11 @@ private:
 // first value.
 void putValue(office::PendingReplacements& values, const QString& placeholder, const QVariant& value);
 
+// Puts "[Адрес]" and its parts ("[Индекс]", "[Нас.пункт]", "[Улица]", "[Дом]", "[Квартира]") of a
+// person's address on a date. Where none holds the user is told that the document goes out without
+// an address on that date, and the placeholders are put empty.
+void putAddress(office::PendingReplacements& values, const PersonOnDate& place, const QDate& date);
+
 // Builds the field catalogue cursor (`Field_Name`, `Field_Type`, `Caption`) from the table images
 // of the program's database named in `tables` ("Person", "Protokol"), identical rows once, in the
 // images' order. False when none of the images can be read.

@@ -27,21 +27,6 @@ namespace {
 const QString kPerson = QStringLiteral("_qv_zapros_person");
 const QString kMaterials = QStringLiteral("_qv_zapros_materials");
 
-QDate dateOf(const Value& v)
-{
-    if (v.kind() == Value::Kind::Date || v.kind() == Value::Kind::DateTime) return v.toDate();
-    return engine::dateFromIso(v.toString().trimmed());
-}
-
-QString handbookName(const QString& handbook, const QString& keyExpr)
-{
-    const QString table = storedTable(handbook);
-    if (table.isEmpty()) return QStringLiteral("''");
-    return QStringLiteral(
-               "coalesce((SELECT h.\"Name\" FROM %1 h WHERE h._deleted = 0 AND h.\"Id\" = %2 LIMIT 1), '')")
-        .arg(table, keyExpr);
-}
-
 // The entries of the materials list: the hearing date and a dash in the other weight, the kind,
 // then the offence and the decision.
 QList<office::TextRun> materialRuns(qint64 person, qint64 linked)

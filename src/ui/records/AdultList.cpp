@@ -2,6 +2,7 @@
 
 #include "core/records/CaseQueries.h"
 #include "ui/forms/workarea.h"
+#include "ui/records/PersonListParts.h"
 #include "ui/records/ProtokolList.h"
 #include "ui/shell/Windows.h"
 
@@ -37,23 +38,12 @@ bool OffenderList::SelectSQL(const QString& cursorName, const QString& extra,
 
 void OffenderList::PrintMenuCreate(QMenu* menu)
 {
-    menu->addSeparator();
-    QAction* inquiry = menu->addAction(kInquiry);
-    inquiry->setObjectName(QStringLiteral("barInquiry"));
-    // The inquiry is about the current person, whatever is marked.
-    connect(inquiry, &QAction::triggered, this, [this] {
-        const qint64 id = currentId();
-        if (id != 0) openForm(QStringLiteral("prnZaprosPerson"), {id});
-    });
-    WordListMenu(menu, 4, QStringLiteral("prnPersonCard"));
+    addPersonPrintItems(this, menu);
 }
 
 void OffenderList::AfterCancelAdd(qint64 id)
 {
-    markRowsOf(QStringLiteral("Protokol"), QStringLiteral("IdPerson"), id, this);
-    markRowsOf(QStringLiteral("AdultChildren"), QStringLiteral("IdAdult"), id, this);
-    markRowsOf(QStringLiteral("Adress"), QStringLiteral("IdPerson"), id, this);
-    markRowsOf(QStringLiteral("Employment"), QStringLiteral("IdPerson"), id, this);
+    markPersonRows(id, QStringLiteral("IdAdult"), this);
 }
 
 VW_Adult::VW_Adult(QWidget* parent) : OffenderList(2, kName, kCursor, parent)

@@ -1,6 +1,7 @@
 #include "ui/records/ChildrenList.h"
 
 #include "ui/forms/workarea.h"
+#include "ui/records/PersonListParts.h"
 
 #include "core/Data.h"
 #include "core/Globals.h"
@@ -280,23 +281,12 @@ void VW_Children::panelChanged()
 
 void VW_Children::PrintMenuCreate(QMenu* menu)
 {
-    menu->addSeparator();
-    QAction* inquiry = menu->addAction(kInquiry);
-    inquiry->setObjectName(QStringLiteral("barInquiry"));
-    connect(inquiry, &QAction::triggered, this, [this] {
-        const qint64 id = currentId();
-        if (id != 0) openForm(QStringLiteral("prnZaprosPerson"), {id});
-    });
-    // The card templates of the list's folder and its registers, numbered on after the inquiry.
-    WordListMenu(menu, 4, QStringLiteral("prnPersonCard"));
+    addPersonPrintItems(this, menu);
 }
 
 void VW_Children::AfterCancelAdd(qint64 id)
 {
-    markRowsOf(QStringLiteral("Protokol"), QStringLiteral("IdPerson"), id, this);
-    markRowsOf(QStringLiteral("AdultChildren"), QStringLiteral("IdChildren"), id, this);
-    markRowsOf(QStringLiteral("Adress"), QStringLiteral("IdPerson"), id, this);
-    markRowsOf(QStringLiteral("Employment"), QStringLiteral("IdPerson"), id, this);
+    markPersonRows(id, QStringLiteral("IdChildren"), this);
 }
 
 } // namespace ui
