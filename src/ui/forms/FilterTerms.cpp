@@ -28,24 +28,6 @@ QString trimmedText(const QString& field)
     return QStringLiteral("trim(coalesce(%1, ''))").arg(columnSql(field));
 }
 
-// The pattern of "Похоже" for LIKE with the escape character "\": "*" any run, "?" any one
-// character, "%", "_" and "\" typed by the user stand for themselves; any run may follow.
-QString likePattern(const QString& text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('*'))
-            out += QLatin1Char('%');
-        else if (c == QLatin1Char('?'))
-            out += QLatin1Char('_');
-        else if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\') + c;
-        else
-            out += c;
-    }
-    return out + QLatin1Char('%');
-}
-
 // The same pattern for GLOB, which compares letter case exactly: "[" is the only character
 // besides "*" and "?" that GLOB reads, and stands for itself inside brackets.
 QString globPattern(const QString& text)
@@ -292,6 +274,22 @@ QString valueText(const engine::Value& v)
     }
 }
 
+QString likePattern(const QString& text, QChar escape)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('*'))
+            out += QLatin1Char('%');
+        else if (c == QLatin1Char('?'))
+            out += QLatin1Char('_');
+        else if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == escape)
+            out += QString(escape) + c;
+        else
+            out += c;
+    }
+    return out + QLatin1Char('%');
+}
+
 QString compareOperator(int code)
 {
     return sqlOperator(code);
@@ -342,7 +340,7 @@ QString textTerm(const QString& field, int code, const QString& text, bool caseS
     };
     auto match = [&] {
         if (caseSensitive) return QStringLiteral("%1 GLOB %2").arg(f, sqlLiteral(globPattern(t)));
-        return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(fu, lit(likePattern(t)));
+        return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(fu, lit(likePattern(t, QLatin1Char('\\'))));
     };
     auto compare = [&](const char* op) {
         return QStringLiteral("(%1 <> '' AND %1 %2 %3)").arg(f, QLatin1String(op), sqlLiteral(t));

@@ -80,6 +80,11 @@ QString compareOperator(int code);
 // The first-list code of a second comparison (`Term2` 2 or 3); 0 for any other.
 int secondAsCompare(int term2);
 
+// The pattern of "Похоже" for LIKE with the escape character `escape`: "*" any run, "?" any one
+// character, "%", "_" and the escape character typed by the user stand for themselves; the text's
+// beginning is matched (any run may follow).
+QString likePattern(const QString& text, QChar escape);
+
 // The shown text of a text condition on `text` (trimmed here).
 QString textShow(int code, const QString& text);
 // The term of a text condition: the column's value, trimmed, against `text` trimmed; codes 1 to

@@ -44,24 +44,6 @@ QString datePart(const QString& column)
     return onMySql() ? QStringLiteral("CAST(%1 AS DATE)").arg(column) : QStringLiteral("TRUNC(%1)").arg(column);
 }
 
-// The pattern of "Похоже": "*" and "?" of the text are the only wildcards; "!" escapes the
-// server's own ones. The text's beginning is matched.
-QString likePattern(const QString& text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('*'))
-            out += QLatin1Char('%');
-        else if (c == QLatin1Char('?'))
-            out += QLatin1Char('_');
-        else if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('!'))
-            out += QLatin1Char('!') + c;
-        else
-            out += c;
-    }
-    return out + QLatin1Char('%');
-}
-
 int decimalsOf(const QString& number)
 {
     const QString t = number.trimmed();
@@ -102,9 +84,9 @@ ServerTerm textTerm(const QString& column, int code, const QString& value, bool 
     };
     switch (code) {
     case filter::kLike:
-        return {QStringLiteral("%1 LIKE %2 ESCAPE '!'").arg(left, right), {Value::text(likePattern(t))}};
+        return {QStringLiteral("%1 LIKE %2 ESCAPE '!'").arg(left, right), {Value::text(filter::likePattern(t, QLatin1Char('!')))}};
     case filter::kNotLike:
-        return {QStringLiteral("NOT (%1 LIKE %2 ESCAPE '!')").arg(left, right), {Value::text(likePattern(t))}};
+        return {QStringLiteral("NOT (%1 LIKE %2 ESCAPE '!')").arg(left, right), {Value::text(filter::likePattern(t, QLatin1Char('!')))}};
     case filter::kTextEqual:
         return {QStringLiteral("%1 = %2").arg(left, right), {Value::text(t)}};
     case filter::kTextGreater:
