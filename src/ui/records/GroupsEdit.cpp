@@ -1,4 +1,5 @@
 #include "ui/records/GroupsEdit.h"
+#include "ui/records/PersonEditParts.h"
 #include "ui/records/RecordSql.h"
 
 #include "core/Data.h"
@@ -18,14 +19,13 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPointer>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <iterator>
 
 namespace ui {
+
+using namespace personedit;
 
 namespace {
 
@@ -35,21 +35,7 @@ using engine::Value;
 
 const QString kGroups = QStringLiteral("Groups");
 const QString kPersonGroups = QStringLiteral("PersonGroups");
-const QString kPerson = QStringLiteral("Person");
-const QString kId = QStringLiteral("Id");
 const QString kIdPerson = QStringLiteral("IdPerson");
-const QString kEdited = QStringLiteral("Edit");
-
-QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& tip,
-                           QStyle::StandardPixmap pixmap)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setIcon(parent->style()->standardIcon(pixmap));
-    b->setIconSize(QSize(20, 20));
-    return b;
-}
 
 } // namespace
 
@@ -90,25 +76,17 @@ ListEditGroups::ListEditGroups(QWidget* parent) : oform(kName, parent)
     grdPerson->setTabKeyNavigation(false); // Tab leaves the grid for its buttons
     grdPerson->viewport()->installEventFilter(this);
 
-    auto* buttons = new QVBoxLayout;
-    buttons->setSpacing(2);
-    const auto add = [this, buttons](QToolButton* b, void (ListEditGroups::*run)()) {
-        buttons->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, run] { (this->*run)(); });
-        return b;
-    };
-    add(pictureButton(this, QStringLiteral("cmdAddPerson"), QStringLiteral("Добавить"),
-                      QStyle::SP_FileDialogNewFolder),
-        &ListEditGroups::AddPerson);
-    add(pictureButton(this, QStringLiteral("cmdSelectPerson"),
-                      QStringLiteral("Выбор из списка правонарушителей"), QStyle::SP_FileDialogContentsView),
-        &ListEditGroups::SelectPerson);
-    add(pictureButton(this, QStringLiteral("cmdEditPerson"), QStringLiteral("Редактировать"),
-                      QStyle::SP_FileDialogDetailedView),
-        &ListEditGroups::EditPerson);
-    add(pictureButton(this, QStringLiteral("cmdDeletePerson"), QStringLiteral("Удалить строку"),
-                      QStyle::SP_TrashIcon),
-        &ListEditGroups::DeletePerson);
+    QVBoxLayout* buttons =
+        gridButtons(this,
+                    {{QStringLiteral("cmdAddPerson"), QStringLiteral("Добавить"),
+                      QStyle::SP_FileDialogNewFolder, [this] { AddPerson(); }},
+                     {QStringLiteral("cmdSelectPerson"), QStringLiteral("Выбор из списка правонарушителей"),
+                      QStyle::SP_FileDialogContentsView, [this] { SelectPerson(); }},
+                     {QStringLiteral("cmdEditPerson"), QStringLiteral("Редактировать"),
+                      QStyle::SP_FileDialogDetailedView, [this] { EditPerson(); }},
+                     {QStringLiteral("cmdDeletePerson"), QStringLiteral("Удалить строку"),
+                      QStyle::SP_TrashIcon, [this] { DeletePerson(); }}},
+                    true);
     auto* help = new cmdhelp(this);
     help->setObjectName(QStringLiteral("cmdHelp"));
     help->setToolTip(kTipHelp);
@@ -116,9 +94,7 @@ ListEditGroups::ListEditGroups(QWidget* parent) : oform(kName, parent)
     buttons->addWidget(help);
     buttons->addStretch(1);
 
-    auto* members = new QHBoxLayout;
-    members->addWidget(grdPerson, 1);
-    members->addLayout(buttons);
+    QHBoxLayout* members = gridBeside(grdPerson, buttons);
 
     OkCancel = new okcancel(this, workArea_);
 
@@ -131,17 +107,11 @@ ListEditGroups::ListEditGroups(QWidget* parent) : oform(kName, parent)
     column->addWidget(OkCancel);
 
     // The natural order: the name, the comment, the grid and its buttons, then Save and Cancel.
-    QWidget* order[] = {txtName,
-                        edtComm,
-                        grdPerson,
-                        findChild<QToolButton*>(QStringLiteral("cmdAddPerson")),
-                        findChild<QToolButton*>(QStringLiteral("cmdSelectPerson")),
-                        findChild<QToolButton*>(QStringLiteral("cmdEditPerson")),
-                        findChild<QToolButton*>(QStringLiteral("cmdDeletePerson")),
-                        OkCancel->cmdOk(),
-                        OkCancel->cmdCancel()};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    chainTabOrder({txtName, edtComm, grdPerson, findChild<QToolButton*>(QStringLiteral("cmdAddPerson")),
+                   findChild<QToolButton*>(QStringLiteral("cmdSelectPerson")),
+                   findChild<QToolButton*>(QStringLiteral("cmdEditPerson")),
+                   findChild<QToolButton*>(QStringLiteral("cmdDeletePerson")), OkCancel->cmdOk(),
+                   OkCancel->cmdCancel()});
     resize(720, 480);
 }
 
@@ -161,8 +131,7 @@ bool ListEditGroups::Init(qint64 id, oform* listWindow)
 
 void ListEditGroups::ShowPerson(qint64 id)
 {
-    engine::Session& s = core::session();
-    engine::Session::SelectGuard guard(s);
+    engine::Session::SelectGuard guard(core::session());
     const QString members = shownTable(kPersonGroups);
     const QString persons = shownTable(kPerson);
     if (members.isEmpty() || persons.isEmpty()) return;
@@ -180,35 +149,22 @@ void ListEditGroups::ShowPerson(qint64 id)
     hints.append(Field::make(QStringLiteral("Birthday"), FieldType::Character, 10));
     hints.append(Field::make(QStringLiteral("Work"), FieldType::Character, 200));
     hints.append(Field::make(QStringLiteral("School"), FieldType::Character, 200));
-    engine::Alias* c = s.query(sql, kMembers, {Value::integer(Id)}, hints);
-    if (!c) {
-        core::ui().message(s.lastError(), QStringLiteral("Ошибка"), core::Icon::Stop);
-        return;
-    }
-    c->setBuffering(engine::Buffering::None);
-    if (id == 0 || !c->locate(QStringLiteral("\"Id\" = ?"), {Value::integer(id)}) || !c->found()) c->goTop();
-    grdPerson->setRecordSource(kMembers);
-    if (grdPerson->aliasModel()->columns().isEmpty()) {
-        const int date =
-            qMax(70, grdPerson->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 14);
-        grdPerson->addColumn(kMembers + QStringLiteral(".FIO"), QStringLiteral("ФИО"), 230);
-        grdPerson->addColumn(kMembers + QStringLiteral(".Birthday"), QStringLiteral("д.рожд"), date, 2);
-        grdPerson->addColumn(kMembers + QStringLiteral(".School"), QStringLiteral("место учебы"), 160);
-        grdPerson->addColumn(kMembers + QStringLiteral(".Work"), QStringLiteral("место работы"), 160);
-    }
-    grdPerson->Refresh();
+    if (!queryGridRows(sql, kMembers, {Value::integer(Id)}, hints, id)) return;
+    showGridRows(grdPerson, kMembers,
+                 {{QStringLiteral("FIO"), QStringLiteral("ФИО"), 230},
+                  {QStringLiteral("Birthday"), QStringLiteral("д.рожд"), dateWidth(grdPerson), 2},
+                  {QStringLiteral("School"), QStringLiteral("место учебы"), 160},
+                  {QStringLiteral("Work"), QStringLiteral("место работы"), 160}});
 }
 
 qint64 ListEditGroups::currentMember() const
 {
-    engine::Alias* c = core::session().alias(kMembers);
-    return c && !c->eof() ? c->field(kId).toInt() : 0;
+    return cursorValue(kMembers, kId);
 }
 
 qint64 ListEditGroups::currentPerson() const
 {
-    engine::Alias* c = core::session().alias(kMembers);
-    return c && !c->eof() ? c->field(kIdPerson).toInt() : 0;
+    return cursorValue(kMembers, kIdPerson);
 }
 
 qint64 ListEditGroups::memberRowOf(qint64 person, qint64 exceptRow) const
@@ -275,12 +231,10 @@ void ListEditGroups::SelectPerson()
     if (person != 0 && person != before) {
         if (memberRowOf(person, row) != 0) {
             core::ui().message(kAlreadyMember, kAttention, core::Icon::Exclamation);
-        } else {
-            const QString name = openWorkArea(kPersonGroups, this, row);
-            engine::Alias* a = name.isEmpty() ? nullptr : core::session().alias(name);
-            if (a && !a->eof() && a->field(kId).toInt() == row &&
-                a->setField(kIdPerson, Value::integer(person)) && core::UpdateRecord(*a))
-                membersChanged();
+        } else if (commitRowChange(this, kPersonGroups, row, [person](engine::Alias& a) {
+                       return a.setField(kIdPerson, Value::integer(person));
+                   })) {
+            membersChanged();
         }
     }
     ShowPerson(row);
@@ -308,9 +262,7 @@ void ListEditGroups::DeletePerson()
     const qint64 row = currentMember();
     if (row == 0) return;
     if (core::ui().question(kDeleteQuestion, kQuestionTitle, core::Icon::Question, false)) {
-        const QString name = openWorkArea(kPersonGroups, this, row);
-        engine::Alias* a = name.isEmpty() ? nullptr : core::session().alias(name);
-        if (a && !a->eof() && a->field(kId).toInt() == row && a->deleteRow() && core::UpdateRecord(*a))
+        if (commitRowChange(this, kPersonGroups, row, [](engine::Alias& a) { return a.deleteRow(); }))
             membersChanged();
         ShowPerson();
     }
@@ -319,14 +271,7 @@ void ListEditGroups::DeletePerson()
 
 bool ListEditGroups::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::MouseButtonDblClick && grdPerson && watched == grdPerson->viewport()) {
-        auto* me = static_cast<QMouseEvent*>(e);
-        const QModelIndex at = grdPerson->indexAt(me->position().toPoint());
-        if (me->button() != Qt::LeftButton || !at.isValid()) return true;
-        if (at != grdPerson->currentIndex()) grdPerson->setCurrentIndex(at);
-        EditPerson();
-        return true;
-    }
+    if (takeGridDoubleClick(grdPerson, watched, e, [this] { EditPerson(); })) return true;
     return oform::eventFilter(watched, e);
 }
 

@@ -29,11 +29,8 @@ class ListEditGroups : public oform
     static inline const QString kMinorWindow = QStringLiteral("ofrmListEditChildren");
     static inline const QString kMembersCaption =
         QStringLiteral("Список правонарушителей, входящих в группу:");
-    static inline const QString kDeleteQuestion = QStringLiteral("Вы действительно хотите удалить запись?");
-    static inline const QString kQuestionTitle = QStringLiteral("Вопрос");
     static inline const QString kAlreadyMember =
         QStringLiteral("Этот несовершеннолетний уже входит в группу");
-    static inline const QString kAttention = QStringLiteral("Внимание");
     static constexpr int kHelpContext = 6;
 
     explicit ListEditGroups(QWidget* parent = nullptr);
