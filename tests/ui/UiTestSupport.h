@@ -229,7 +229,9 @@ class UiTest : public ::testing::Test
 };
 
 // Runs `step` once the next modal window is open (a QTimer that fires inside its event loop).
-inline void whenModal(std::function<void(QWidget*)> step, int tries = 200)
+// It looks for ten seconds: on a loaded machine a file dialog can take seconds to come up, and
+// a dialog that comes after the looking has stopped would wait for a user forever.
+inline void whenModal(std::function<void(QWidget*)> step, int tries = 1000)
 {
     QTimer::singleShot(10, [step, tries] {
         if (QWidget* m = QApplication::activeModalWidget()) {
@@ -241,7 +243,7 @@ inline void whenModal(std::function<void(QWidget*)> step, int tries = 200)
 }
 
 // Runs `step` once the next pop-up menu is open.
-inline void whenPopup(std::function<void(QMenu*)> step, int tries = 200)
+inline void whenPopup(std::function<void(QMenu*)> step, int tries = 1000)
 {
     QTimer::singleShot(10, [step, tries] {
         if (auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
