@@ -6,6 +6,7 @@
 #include "core/ServerBackend.h"
 #include "core/SqlErrorLog.h"
 #include "core/UserInterface.h"
+#include "engine/Container.h"
 #include "engine/Session.h"
 #include "engine/Sql.h"
 
@@ -15,6 +16,40 @@
 #include <sqlite3.h>
 
 namespace core {
+
+namespace {
+
+// The condition of the marked rows of a cursor's stored table.
+QString markedRowsOf(const engine::Alias& cursor)
+{
+    return QStringLiteral("FROM %1 WHERE _deleted = 0 AND coalesce(\"GridForeColor\", %2) <> %2")
+        .arg(cursor.container()->storageName(cursor.tableName()))
+        .arg(kGridForeColorWhite);
+}
+
+} // namespace
+
+int markedRowCount(const engine::Alias& cursor)
+{
+    if (!cursor.has(kGridForeColor)) return 0;
+    return int(session().scalar(QStringLiteral("SELECT count(*) ") + markedRowsOf(cursor)).toInt());
+}
+
+QStringList markedRowIds(const engine::Alias& cursor)
+{
+    QStringList ids;
+    if (!cursor.has(kGridForeColor) || !cursor.has(QStringLiteral("Id"))) return ids;
+    engine::Session& s = session();
+    engine::Session::SelectGuard guard(s);
+    const QString scratch = QStringLiteral("_qv_marked");
+    if (engine::Alias* rows =
+            s.query(QStringLiteral("SELECT \"Id\" ") + markedRowsOf(cursor) + QStringLiteral(" ORDER BY rowid"), scratch)) {
+        for (bool ok = rows->goTop(); ok && !rows->eof(); ok = rows->skip(1))
+            ids << QString::number(rows->field(0).toInt());
+        s.close(scratch);
+    }
+    return ids;
+}
 
 using engine::Alias;
 using engine::Field;

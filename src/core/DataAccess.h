@@ -10,12 +10,22 @@
 #include "engine/Value.h"
 
 #include <QString>
+#include <QStringList>
+
+namespace engine {
+class Alias;
+}
 
 namespace core {
 
 // The integer column every result cursor of SQLSelect ends with, and its "not marked" value.
 inline const QString kGridForeColor = QStringLiteral("GridForeColor");
 constexpr qint64 kGridForeColorWhite = 16777215; // RGB(255,255,255)
+
+// The undeleted rows of a cursor marked in `GridForeColor` (any colour but white): their number,
+// and their `Id`s in the cursor's order. A cursor without the column has none.
+int markedRowCount(const engine::Alias& cursor);
+QStringList markedRowIds(const engine::Alias& cursor);
 
 // Fills the read-write cursor `ltcNameCursor` (default: the table text without "!"; locally
 // "q" + that name when it equals the table's own) from a query of the columns `ltcField`

@@ -1,6 +1,7 @@
 #include "ui/forms/viewer.h"
 
 #include "core/Data.h"
+#include "core/DataAccess.h"
 #include "core/Globals.h"
 #include "core/Ids.h"
 #include "core/UserInterface.h"
@@ -536,12 +537,7 @@ void viewer::timerFired()
 int viewer::markedCount() const
 {
     engine::Alias* a = list();
-    if (!a || !a->has(kMark)) return 0;
-    return int(core::session()
-                   .scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE _deleted = 0 AND coalesce(\"GridForeColor\", %2) <> %2")
-                               .arg(storageOf(a))
-                               .arg(kWhite))
-                   .toInt());
+    return a ? core::markedRowCount(*a) : 0;
 }
 
 void viewer::setMarks(int how)
@@ -605,21 +601,7 @@ void viewer::paintCurrentRow()
 QString viewer::ListSelectedRecord() const
 {
     engine::Alias* a = list();
-    QStringList ids;
-    if (a && a->has(kMark) && a->has(kId)) {
-        engine::Session& s = core::session();
-        engine::Session::SelectGuard guard(s);
-        const QString scratch = QStringLiteral("_qv_marked");
-        if (engine::Alias* rows = s.query(QStringLiteral("SELECT \"Id\" FROM %1 WHERE _deleted = 0 AND "
-                                                         "coalesce(\"GridForeColor\", %2) <> %2 ORDER BY rowid")
-                                              .arg(storageOf(a))
-                                              .arg(kWhite),
-                                          scratch)) {
-            for (bool ok = rows->goTop(); ok && !rows->eof(); ok = rows->skip(1))
-                ids << QString::number(rows->field(0).toInt());
-            s.close(scratch);
-        }
-    }
+    const QStringList ids = a ? core::markedRowIds(*a) : QStringList();
     const QString inside = ids.isEmpty() ? QStringLiteral("%1").arg(currentId(), 10) : ids.join(QLatin1Char(','));
     return QLatin1Char('\'') + inside + QLatin1Char('\'');
 }

@@ -221,32 +221,13 @@ qint64 viewer::currentId() const
 int viewer::markedCount() const
 {
     engine::Alias* a = core::session().alias(listCursor());
-    if (!a || !a->has(core::kGridForeColor)) return 0;
-    return int(core::session()
-                   .scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE _deleted = 0 AND coalesce(\"GridForeColor\", %2) <> %2")
-                               .arg(storageOf(a))
-                               .arg(kWhite))
-                   .toInt());
+    return a ? core::markedRowCount(*a) : 0;
 }
 
 QString viewer::ListSelectedRecord() const
 {
     engine::Alias* a = core::session().alias(listCursor());
-    QStringList ids;
-    if (a && a->has(core::kGridForeColor) && a->has(kId)) {
-        engine::Session& s = core::session();
-        engine::Session::SelectGuard guard(s);
-        const QString scratch = QStringLiteral("_qv_listmarked");
-        if (engine::Alias* rows = s.query(QStringLiteral("SELECT \"Id\" FROM %1 WHERE _deleted = 0 AND "
-                                                         "coalesce(\"GridForeColor\", %2) <> %2 ORDER BY rowid")
-                                              .arg(storageOf(a))
-                                              .arg(kWhite),
-                                          scratch)) {
-            for (bool ok = rows->goTop(); ok && !rows->eof(); ok = rows->skip(1))
-                ids << QString::number(rows->field(0).toInt());
-            s.close(scratch);
-        }
-    }
+    const QStringList ids = a ? core::markedRowIds(*a) : QStringList();
     const QString inside = ids.isEmpty() ? QString::number(currentId()) : ids.join(QLatin1Char(','));
     return QLatin1Char('\'') + inside + QLatin1Char('\'');
 }
