@@ -88,29 +88,10 @@ Value keyOf(const QVariant& v, bool* number)
 {
     *number = false;
     if (!v.isValid() || v.isNull()) return Value::logical(false);
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        *number = true;
-        return Value::integer(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        *number = true;
-        return Value::number(v.toDouble());
-    case QMetaType::QDate:
-        return Value::date(v.toDate());
-    case QMetaType::QDateTime:
-        return Value::date(v.toDateTime().date());
-    case QMetaType::Bool:
-        return Value::logical(v.toBool());
-    default:
-        break;
-    }
-    return Value::text(v.toString());
+    const Value key = ui::fromVariant(v);
+    *number = key.kind() == Value::Kind::Integer || key.kind() == Value::Kind::Number;
+    // A moment given as a key stands for its day.
+    return key.kind() == Value::Kind::DateTime ? Value::date(key.toDate()) : key;
 }
 
 // The receiving control of a picker, when the argument holds one.
